@@ -1,0 +1,208 @@
+"""The dynamic-equalisation dialog against the unit: an Easy calibration of both curves, Advanced,
+the question before closing uncalibrated, the unit's curves read back into a setup, and the unit
+pulled out while the dialog is open."""
+
+import fnmatch
+import time
+
+from darvix_e2e import files
+from darvix_e2e.layout import DynEq, Exit, Scan, TabBar, Update
+from darvix_e2e.names import cmd, command_name, menu, msg, node
+from darvix_e2e.session import DYN_EQ_OFF_QUESTION, EXIT_OFFLINE, EXIT_ONLINE, LOST, NOT_FOUND, STORE_END, UPDATED, Case
+from darvix_e2e.trace import GONE, SENT, sent
+
+DIALOG_COMMANDS = (cmd.DynEqStart, cmd.DynEqStop, cmd.DynEqCurve, cmd.DynEqMode, cmd.DynEqLevel)
+
+
+def start(curve):
+    return sent(cmd.DynEqStart, curve, length=7)
+
+
+def stop(curve):
+    return sent(cmd.DynEqStop, curve, length=7)
+
+
+def mode(value):
+    return sent(cmd.DynEqMode, value, length=8)
+
+
+class DynEqCase(Case):
+    def dyn_eq_open(self, main, failure):
+        """Config > Dynamic Equalization Wizard, as the main window takes it."""
+        self.post(main, msg.MsgDynamicEqDialog, 1, 0)
+        return self.dyn_eq_dialog(failure)
+
+    def dyn_eq_dialog(self, failure):
+        """The dialog once it shows (the only one of its width)."""
+
+        def find():
+            for w in self.top_windows("MYFRAMEWND"):
+                if w["w"] == DynEq.WIDTH:
+                    return w["hwnd"]
+            return None
+
+        d = self.until(find, 10, "the dynamic-equalisation dialog", fail=False)
+        if d is None:
+            self.fail(failure)
+        return d
+
+    def dyn_trace(self, since):
+        """The dialog's messages from place `since` on: (command, first byte) each."""
+        return [
+            (e.command, e.data[5])
+            for e in self.trace.frames(since)
+            if e.kind == SENT and e.node == node.kNodeDsp and e.command in DIALOG_COMMANDS and e.data[2] == 0
+        ]
+
+    @staticmethod
+    def named(messages):
+        return ",".join(f"{command_name(c)} {b:02X}" for c, b in messages)
+
+
+class DynamicEq(DynEqCase):
+    def test_dyn_eq(self):
+        main = self.target()
+        since = self.trace.mark()
+        d = self.dyn_eq_open(main, "no dynamic-equalisation dialog")
+        self.wait_frame(start(0))
+        self.assertEqual(self.text(d), "Select mode (Easy or Advanced)", "another status")
+        self.shot(d, "e2e-dyneq-off.bmp")
+        # Easy, then each curve: its volume, START, the EQ slider, SAVE.
+        self.press(d, DynEq.EASY)
+        self.wait_frame(mode(0))
+        if self.dialog("When volume level is set, press START button.", 10000) is None:
+            self.fail("no ready text")
+        level = sent(cmd.DynEqLevel, length=9)
+        for curve in (1, 2):
+            n = self.count(level)
+            self.send(d, msg.MsgSliderMoved, 0, 0)
+            self.until(lambda: self.count(level) > n, 5, "a volume level", fail=False)
+            self.press(d, DynEq.START_SAVE, what="START")
+            self.wait_frame(start(curve))
+            if curve == 1:
+                self.shot(d, "e2e-dyneq-easy.bmp")
+            edit = sent(cmd.DynEqCurve, curve, length=131)
+            n = self.count(edit)
+            self.send(d, msg.MsgSliderMoved, 1, 0)
+            self.until(lambda: self.count(edit) > n, 5, "a curve", fail=False)
+            self.press(d, DynEq.START_SAVE, what="SAVE")
+            self.wait_frame(stop(curve))
+            time.sleep(0.3)
+        # Both curves calibrated: the close button closes at once and dynamic equalisation stays on.
+        self.press(d, DynEq.CLOSE)
+        self.wait_frame(stop(0))
+        self.idle(main)
+        c = cmd
+        want = [
+            (c.DynEqStart, 0), (c.DynEqCurve, 1), (c.DynEqMode, 0), (c.DynEqLevel, 1), (c.DynEqLevel, 1),
+            (c.DynEqLevel, 1), (c.DynEqStart, 1), (c.DynEqCurve, 1), (c.DynEqStop, 1), (c.DynEqCurve, 2),
+            (c.DynEqLevel, 2), (c.DynEqLevel, 2), (c.DynEqStart, 2), (c.DynEqCurve, 2), (c.DynEqStop, 2),
+            (c.DynEqCurve, 1), (c.DynEqLevel, 1), (c.DynEqStop, 0),
+        ]  # fmt: skip
+        self.until(lambda: self.dyn_trace(since) == want, 5, "the dialog's messages", fail=False)
+        time.sleep(self.TRACE_LAG)
+        got = self.dyn_trace(since)
+        if got != want:
+            self.fail(f"dynamic-EQ messages: {self.named(got)}\nexpected: {self.named(want)}")
+        # Opened again: Advanced shows the graphic equaliser below (the full height).
+        d = self.dyn_eq_open(main, "no dialog the second time")
+        self.press(d, DynEq.ADVANCED)
+        self.until(lambda: (self.state(d) or [0] * 6)[5] == DynEq.ADVANCED_HEIGHT, 5, "the full height", fail=False)
+        if (self.state(d) or [0] * 6)[5] != DynEq.ADVANCED_HEIGHT:
+            self.fail(f"Advanced is not {DynEq.ADVANCED_HEIGHT} pixels high")
+        self.shot(d, "e2e-dyneq-advanced.bmp")
+        # Both curves count as calibrated for this run: closing keeps the mode without a question.
+        self.press(d, DynEq.CLOSE)
+        self.idle(main)
+        # Dynamic Equalization Off and On from the Config menu.
+        tabs = self.tab_bar(main)
+        self.show_menu(tabs, TabBar.CONFIG)
+        self.menu_command(tabs, menu.kCmdDynEqOff)
+        self.wait_frame(sent(cmd.DynEqSwitch, 0x00, length=7))
+        self.menu_command(tabs, menu.kCmdDynEqOn)
+        self.wait_frame(sent(cmd.DynEqSwitch, 0x01, length=7))
+        self.close_answering(main, EXIT_ONLINE, Exit.NO)
+
+    def test_dyn_eq_ask(self):
+        main = self.target()
+        d = self.dyn_eq_open(main, "no dynamic-equalisation dialog")
+        self.press(d, DynEq.EASY)
+        self.wait_frame(mode(0))
+        # Closing uncalibrated would switch dynamic equalisation off: asked; Cancel keeps the dialog.
+        self.press(d, DynEq.CLOSE)
+        box = self.wait_window("#32770", DYN_EQ_OFF_QUESTION, 20000)
+        if box is None:
+            self.fail("no question")
+        self.shot(box, "e2e-dyneq-question.bmp")
+        self.answer_box(DYN_EQ_OFF_QUESTION, 1)
+        time.sleep(0.5)
+        if not self.shown(d):
+            self.fail("Cancel closed the dialog")
+        self.assert_not_sent(mode(2), "Cancel switched it off")
+        self.press(d, DynEq.CLOSE)
+        self.answer_box(DYN_EQ_OFF_QUESTION, 0)
+        self.wait_frame(mode(2))
+        self.wait_frame(stop(0))
+        self.idle(main)
+        self.close_answering(main, EXIT_ONLINE, Exit.NO)
+
+    def test_dyn_eq_readback(self):
+        # The unit's dynamic equalisation reads back into the dialog; a NaN gain changes nothing.
+        main = self.target(
+            "[device]", "dyn_eq = mode 0", "dyn_eq = switches 0 1 0 0", "dyn_eq = curve 1 29 0.5", "dyn_eq = curve 2 40 nan"
+        )
+        setup = self.work / "dyn.bit"
+        self.save_setup(main, setup)
+        data = setup.read_bytes()
+        at = len(data) - files.LAST_SECTIONS
+        head = tuple(int.from_bytes(data[at + 4 * k : at + 4 * k + 4], "little") for k in range(3))
+        self.assertEqual(head, (4976, 0, 0), "the section's head")
+        self.assertEqual(str(files.f32(setup, at + 12 + 8)), "-45.5", "Low reference not read back")
+        self.assertEqual(str(files.f32(setup, at + 12 + 4976 + 8)), "0.0", "a NaN curve was taken")
+        # Load it: the write carries the mode and both curves with their levels between 0xA5 and 0xA6.
+        since = self.trace.mark()
+        self.load_setup(main, setup)
+        self.wait_frame(STORE_END)
+        d = self.need_dialog(UPDATED, "no write result")
+        self.press(d, Update.OK)
+        self.idle(main)
+        words = []
+        for block in self.trace.store_blocks(since):
+            for e in block:
+                if e.kind == SENT and e.node == node.kNodeDsp and e.data[2] == 0 and len(e.data) >= 8:
+                    # A curve by its number; the mode and the levels by their first three bytes.
+                    if e.command == cmd.DynEqCurve:
+                        words.append(f"DynEqCurve {e.data[5]:02X}")
+                    elif e.command in (cmd.DynEqMode, cmd.DynEqLevel):
+                        words.append(command_name(e.command) + "".join(f" {b:02X}" for b in e.data[5:8]))
+        got = ",".join(words)
+        # The mode (its last byte as it may be), then each curve followed by its level message.
+        want = "DynEqMode 00 01 *,DynEqCurve 01,DynEqLevel 01 1D 00,DynEqCurve 02,DynEqLevel 02 78 00"
+        if not fnmatch.fnmatchcase(got, want):
+            self.fail(f"write: {got}\nexpected: {want}")
+        self.close_answering(main, EXIT_ONLINE, Exit.NO)
+
+    def test_dyn_eq_unplug(self):
+        # The unit vanishes while the dynamic-equalisation dialog is open. The question about the
+        # link waits until the dialog has closed (over the dialog, the scan it may start would never
+        # run); asked then, OK starts a scan that runs and finds nothing; Cancel there leaves the
+        # program offline and usable.
+        main = self.online("[device]", "unplug_on_command = 0x87")
+        d = self.dyn_eq_open(main, "no dynamic-equalisation dialog")
+        self.wait_event(GONE, note="unplugged")
+        # Advanced: the mode message meets no unit.
+        self.press(d, DynEq.ADVANCED)
+        if self.wait_window("#32770", LOST, 3000) is not None:
+            self.fail("the link question came over the dialog")
+        if self.flags(d) != (1, 1):
+            self.fail(f"the dialog is not usable: {self.state(d)}")
+        # Closing would switch dynamic equalisation off: asked first (OK); then the link question.
+        self.press(d, DynEq.CLOSE)
+        self.answer_box(DYN_EQ_OFF_QUESTION, 0)
+        self.answer_box(LOST, 0)  # OK: scan
+        if self.flags(d)[0] != 0:
+            self.fail("the dialog stayed open")
+        dlg = self.need_dialog(NOT_FOUND, "the scan never ran", 60000)
+        self.press(dlg, Scan.CANCEL)  # Cancel: offline
+        self.idle(main)
+        self.close_answering(main, EXIT_OFFLINE, Exit.NO, failure="not offline after the scan")
