@@ -29,6 +29,9 @@ if(WIN32)
         add_library(${variant} SHARED $<TARGET_OBJECTS:ftd2xx_objects>)
         target_link_libraries(${variant} PRIVATE darvix_sim_scenario)
         set_target_properties(${variant} PROPERTIES PREFIX "" OUTPUT_NAME ftd2xx)
+        # Mapped by Wine from the file, as the program is (app/CMakeLists.txt): with 512-byte
+        # sections Wine reads the whole image into private memory of the program's process.
+        target_link_options(${variant} PRIVATE -Wl,--file-alignment,4096)
     endforeach()
     target_sources(ftd2xx PRIVATE ${def})
     target_sources(ftd2xx_no_reload PRIVATE ${def_no_reload})
