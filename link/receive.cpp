@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <new>
 
 #include "link/bytes.h"
 
@@ -61,7 +62,11 @@ size_t ParseReceived(uint8_t* buffer, size_t fill, const std::atomic<int>& gateC
     return rest;
 }
 
-ReceiveBuffer::ReceiveBuffer(size_t capacity) : buffer_(std::max<size_t>(capacity, 8), 0) {}
+ZeroedBytes::ZeroedBytes(size_t n) : bytes_(static_cast<uint8_t*>(std::calloc(n, 1))), size_(n) {
+    if (!bytes_) throw std::bad_alloc();
+}
+
+ReceiveBuffer::ReceiveBuffer(size_t capacity) : buffer_(std::max<size_t>(capacity, 8)) {}
 
 void ReceiveBuffer::Append(const uint8_t* bytes, size_t n) {
     std::memcpy(buffer_.data() + fill_, bytes, n);

@@ -7,7 +7,8 @@
 #include <atomic>
 #include <cstddef>
 #include <cstdint>
-#include <vector>
+#include <cstdlib>
+#include <memory>
 
 #include "link/frame.h"
 
@@ -46,6 +47,25 @@ bool EndsWithHello(const uint8_t* bytes, size_t n);
 size_t ParseReceived(uint8_t* buffer, size_t fill, const std::atomic<int>& gateClosed,
                      FrameSink& sink);
 
+// A block of bytes that starts zeroed, taken from the allocator as zeroed memory: a block this
+// large comes as fresh pages that the system zeroes when they are first touched, so only what the
+// link has written into is resident. A zero-filled vector would write all of it at once: the
+// receive buffer and the read area are 4 MB each, and a link seldom holds more than a few frames.
+class ZeroedBytes {
+public:
+    explicit ZeroedBytes(size_t n);
+    uint8_t* data() { return bytes_.get(); }
+    const uint8_t* data() const { return bytes_.get(); }
+    size_t size() const { return size_; }
+
+private:
+    struct Free {
+        void operator()(uint8_t* p) const { std::free(p); }
+    };
+    std::unique_ptr<uint8_t[], Free> bytes_;
+    size_t size_;
+};
+
 // The receive buffer of a link: bytes received and not yet cut into frames. Bytes past fill() are
 // always zero.
 class ReceiveBuffer {
@@ -70,7 +90,7 @@ public:
 
 private:
     void Append(const uint8_t* bytes, size_t n);  // n <= capacity() - fill()
-    std::vector<uint8_t> buffer_;
+    ZeroedBytes buffer_;
     size_t fill_ = 0;
 };
 

@@ -303,7 +303,7 @@ int UsbLink::ReceiveThreadStart(UsbLink* link) {
 }
 
 void UsbLink::ReceiveLoop() {
-    std::vector<uint8_t> area(kReceiveBufferSize, 0);
+    ZeroedBytes area(kReceiveBufferSize);
     ListSink sink(*this);
     for (;;) {
         const size_t which = os::WaitAny(*stopEvent_, *receiveEvent_);
@@ -317,7 +317,7 @@ void UsbLink::ReceiveLoop() {
     }
 }
 
-bool UsbLink::ReadAvailable(std::vector<uint8_t>& area, ListSink& sink) {
+bool UsbLink::ReadAvailable(ZeroedBytes& area, ListSink& sink) {
     auto status = Entry<FT_GetStatus_t>(kFT_GetStatus);
     auto read = Entry<FT_Read_t>(kFT_Read);
     if (!status || !read) return false;

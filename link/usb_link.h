@@ -168,7 +168,7 @@ private:
     class ListSink;
     void ResetIdentity();
     void ReceiveLoop();
-    bool ReadAvailable(std::vector<uint8_t>& area, ListSink& sink);
+    bool ReadAvailable(ZeroedBytes& area, ListSink& sink);
     bool SwitchParity(int mode);
     void ReportFailure();
     void Trace(const char* text);

@@ -2,6 +2,14 @@
 
 #include <random>
 
+#ifdef _WIN32
+#include <windows.h>
+#include <psapi.h>
+#else
+#include <sys/mman.h>
+#include <unistd.h>
+#endif
+
 #include "link/bytes.h"
 #include "link/receive.h"
 #include "link_harness.h"
@@ -35,7 +43,48 @@ struct Receiver {
     CollectSink sink;
 };
 
+// How many of the pages that hold bytes[0..n) are in memory: asked of the system page by page
+// (QueryWorkingSetEx on Windows, mincore elsewhere).
+size_t ResidentPages(const uint8_t* bytes, size_t n) {
+#ifdef _WIN32
+    SYSTEM_INFO info;
+    GetSystemInfo(&info);
+    const uintptr_t page = info.dwPageSize;
+    const uintptr_t first = reinterpret_cast<uintptr_t>(bytes) / page, last = (reinterpret_cast<uintptr_t>(bytes) + n - 1) / page;
+    std::vector<PSAPI_WORKING_SET_EX_INFORMATION> pages(last - first + 1);
+    for (size_t i = 0; i < pages.size(); ++i) pages[i].VirtualAddress = reinterpret_cast<void*>((first + i) * page);
+    if (!QueryWorkingSetEx(GetCurrentProcess(), pages.data(), static_cast<DWORD>(pages.size() * sizeof pages[0])))
+        return SIZE_MAX;
+    size_t resident = 0;
+    for (const auto& p : pages) resident += p.VirtualAttributes.Valid ? 1 : 0;
+    return resident;
+#else
+    const uintptr_t page = static_cast<uintptr_t>(sysconf(_SC_PAGESIZE));
+    const uintptr_t start = reinterpret_cast<uintptr_t>(bytes) / page * page;
+    const size_t length = reinterpret_cast<uintptr_t>(bytes) + n - start;
+    std::vector<unsigned char> in((length + page - 1) / page);
+    if (mincore(reinterpret_cast<void*>(start), length, in.data()) != 0) return SIZE_MAX;
+    size_t resident = 0;
+    for (unsigned char c : in) resident += c & 1;
+    return resident;
+#endif
+}
+
 }  // namespace
+
+// The 4 MB buffer is zero without being written: only the pages that received bytes have reached
+// take memory, whatever the allocator.
+TEST(ReceiveBuffer, HoldsMemoryOnlyWhereBytesHaveCome) {
+    Receiver r(kReceiveBufferSize);
+    const size_t pages = (kReceiveBufferSize + 4095) / 4096;
+    EXPECT_LE(ResidentPages(r.buffer.data(), r.buffer.capacity()), 2u) << "of " << pages;
+    // Waiting for the hello, 10000 bytes stay in the buffer: three pages, four if not aligned.
+    r.flags.helloWait = 1;
+    r.Feed(Frame(10000, 0x11));
+    ASSERT_EQ(r.buffer.fill(), 10000u);
+    EXPECT_LE(ResidentPages(r.buffer.data(), r.buffer.capacity()), 4u) << "of " << pages;
+    for (size_t i = r.buffer.fill(); i < r.buffer.capacity(); i += 4093) ASSERT_EQ(r.buffer.data()[i], 0) << i;
+}
 
 TEST(ParseReceived, ReadsCutAnywhereGiveTheSameFrames) {
     // Two replies with a foreign frame (to the DSP unit) between them, in reads of every size.
