@@ -52,7 +52,7 @@ struct FrameBuffers {
     size_t frames = 0, back = 0, skin = 0, buttons = 0, buttonBytes = 0;
     // The response charts: their curves' points, their engines' arrays, their paint plans.
     size_t charts = 0, chartsWithCurves = 0, curves = 0, curvePoints = 0, engineWork = 0, engineKept = 0, enginePrefixes = 0,
-           plans = 0;
+           engineSections = 0, plans = 0;
 };
 
 BOOL CALLBACK CountFrame(HWND window, LPARAM p) {
@@ -73,6 +73,7 @@ BOOL CALLBACK CountFrame(HWND window, LPARAM p) {
                 sum->engineWork += held.work;
                 sum->engineKept += held.kept;
                 sum->enginePrefixes += held.prefixes;
+                sum->engineSections += held.sections;
                 sum->plans += chart->Logic().PlanBytes() + chart->Kept().OpBytes();
             }
         }
@@ -131,6 +132,7 @@ void FinishStartupRecord() {
     os::SetPhaseBytes("chart-engine-work-arrays", sum.engineWork);
     os::SetPhaseBytes("chart-engine-kept-responses", sum.engineKept);
     os::SetPhaseBytes("chart-engine-prefix-responses", sum.enginePrefixes);
+    os::SetPhaseBytes("chart-engine-kept-sections", sum.engineSections);
     os::SetPhaseBytes("chart-plans", sum.plans);
     os::SetPhaseBytes("heap-in-use", HeapBytesInUse());
     os::WritePhases();

@@ -456,7 +456,7 @@ int main(int argc, char** argv) {
         const uint64_t otherBitmaps = allBitmaps > framed + accounted ? allBitmaps - framed - accounted : 0;
         const uint64_t chartHeap = get("chart-curve-points") + get("chart-engine-work-arrays") +
                                    get("chart-engine-kept-responses") + get("chart-engine-prefix-responses") +
-                                   get("chart-plans");
+                                   get("chart-engine-kept-sections") + get("chart-plans");
         const uint64_t heap = get("heap-in-use");
         const uint64_t otherHeap = heap > chartHeap + receive ? heap - chartHeap - receive : 0;
         const std::vector<Item> others = {
@@ -465,6 +465,7 @@ int main(int argc, char** argv) {
              get("chart-engine-work-arrays")},
             {"the charts' kept responses", get("chart-engine-kept-responses")},
             {"the charts' kept prefix responses", get("chart-engine-prefix-responses")},
+            {"the sections the kept responses were filtered through", get("chart-engine-kept-sections")},
             {"the charts' paint plans and last paints' operations", get("chart-plans")},
             {"the charts' plot canvases (" + count("chart-plot-canvases") + ")", bitmaps("chart-plot-canvases")},
             {"the charts' kept copies of their faces (" + count("chart-kept-copies") + ")", bitmaps("chart-kept-copies")},

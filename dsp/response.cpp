@@ -39,13 +39,10 @@ int UsableCrossoverCount(const model::CrossoverParams& block) {
                : 0;
 }
 
-ResponseEngine::ResponseEngine() : kept_(3 * model::kChannelCount), prefixes_(model::kChannelCount) {
-    // Each output's equaliser, crossover and chain stay kept; an entry's response is made when it
-    // is first filled (a chart that shows a few curves holds a few).
-    for (Kept& k : kept_) k.from.reserve(kMaxKeptSections);
-    // The prefixes' responses are made when a long cascade first needs them, then kept.
-    for (Prefix& p : prefixes_) p.from.reserve(kMaxKeptSections);
-}
+// Each output's equaliser, crossover and chain stay kept. An entry's response and its copy of the
+// sections are made when it is first filled, and the prefixes' when a long cascade first needs
+// them: a chart that shows a few curves holds a few, and one never shown holds none.
+ResponseEngine::ResponseEngine() : kept_(3 * model::kChannelCount), prefixes_(model::kChannelCount) {}
 
 void ResponseEngine::MakeWorkArrays() {
     // Made with the first curve: a chart that is never shown computes nothing and holds none.
@@ -80,10 +77,12 @@ void ResponseEngine::FreeKept() {
     for (Kept& k : kept_) {
         k.valid = false;
         std::vector<double>().swap(k.h);
+        std::vector<model::BiquadSection>().swap(k.from);
     }
     for (Prefix& p : prefixes_) {
         p.valid = false;
         std::vector<double>().swap(p.points);
+        std::vector<model::BiquadSection>().swap(p.from);
     }
 }
 
@@ -221,6 +220,7 @@ const double* ResponseEngine::Impulse(const model::BiquadSection* first, int fir
         CascadeFrom(first, firstCount, UnitImpulse(h), h);
         CountPasses(first, firstCount);
     }
+    k.from.reserve(static_cast<size_t>(firstCount + secondCount));
     k.from.assign(first, first + firstCount);
     k.from.insert(k.from.end(), second, second + secondCount);
     k.hash = hash;
@@ -282,8 +282,14 @@ ResponseEngine::Held ResponseEngine::HeldBytes() const {
         held.work += work_->xs.capacity() * sizeof(float);
         held.work /= static_cast<size_t>(work_.use_count());
     }
-    for (const Kept& k : kept_) held.kept += k.h.capacity() * sizeof(double);
-    for (const Prefix& p : prefixes_) held.prefixes += p.points.capacity() * sizeof(double);
+    for (const Kept& k : kept_) {
+        held.kept += k.h.capacity() * sizeof(double);
+        held.sections += k.from.capacity() * sizeof(model::BiquadSection);
+    }
+    for (const Prefix& p : prefixes_) {
+        held.prefixes += p.points.capacity() * sizeof(double);
+        held.sections += p.from.capacity() * sizeof(model::BiquadSection);
+    }
     return held;
 }
 

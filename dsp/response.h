@@ -94,9 +94,10 @@ public:
     void SetKeeping(bool keep);
     bool Keeping() const { return keeping_; }
 
-    // Bytes the engine holds: its work arrays, its kept responses and its prefix responses.
+    // Bytes the engine holds: its work arrays, its kept responses, its prefix responses, and the
+    // copies of the sections each kept or prefix response was filtered through.
     struct Held {
-        size_t work = 0, kept = 0, prefixes = 0;
+        size_t work = 0, kept = 0, prefixes = 0, sections = 0;
     };
     Held HeldBytes() const;
 

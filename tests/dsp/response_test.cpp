@@ -282,6 +282,9 @@ TEST(ResponseCurves, AnEngineKeepingNothingGivesTheSameBitsAndHoldsOnlyTheLastRe
         {"the first equaliser once more", 0, false, {}},
     };
     dsp::ResponseEngine keeping, sleeping;
+    // An engine holds nothing until it computes a curve.
+    const dsp::ResponseEngine::Held fresh = keeping.HeldBytes();
+    EXPECT_EQ(fresh.work + fresh.kept + fresh.prefixes + fresh.sections, 0u);
     sleeping.SetKeeping(false);
     std::vector<float> xs(dsp::kBinCount), want(dsp::kBinCount), got(dsp::kBinCount), xsGot(dsp::kBinCount);
     auto ask = [&](dsp::ResponseEngine& e, const Ask& a, float* x, float* y) {
@@ -305,6 +308,8 @@ TEST(ResponseCurves, AnEngineKeepingNothingGivesTheSameBitsAndHoldsOnlyTheLastRe
                 EXPECT_EQ(held.work, 0u) << what;
                 EXPECT_EQ(held.prefixes, 0u) << what;
                 EXPECT_LE(held.kept, sizeof(double) * dsp::kBlockLength) << what;
+                // and the sections of that one cascade: an equaliser and a crossover at most
+                EXPECT_LE(held.sections, sizeof(BiquadSection) * (kBandCount + kMaxCrossoverSections)) << what;
                 if (std::string(a.what) == "the same equaliser again") {
                     EXPECT_EQ(sleeping.Passes(), before) << what;
                 }
