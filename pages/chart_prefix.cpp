@@ -77,13 +77,20 @@ bool ChartPrefix::MakeCanvas(HDC compatible) {
     return canvas_.HasBitmap() && canvasBits_;
 }
 
-void ChartPrefix::DrawOps(HDC back, const dsp::PaintPlan& plan, size_t from, size_t to) {
-    if (from >= to || !MakeCanvas(back)) return;
+void ChartPrefix::DrawOps(HDC back, uint32_t* backPixels, const dsp::PaintPlan& plan, size_t from, size_t to) {
+    if (from >= to) return;
     const RECT clip{plan.clipLeft, plan.clipTop, plan.clipRight, plan.clipBottom};
     const int w = clip.right - clip.left, h = clip.bottom - clip.top;
-    BitBlt(canvas_, clip.left, clip.top, w, h, back, clip.left, clip.top, SRCCOPY);
+    // A back buffer whose pixels are at hand is drawn into as it stands; any other goes through
+    // a canvas of the chart's size and back.
+    uint32_t* pixels = backPixels;
+    const bool throughCanvas = !pixels;
+    if (throughCanvas) {
+        if (!MakeCanvas(back)) return;
+        BitBlt(canvas_, clip.left, clip.top, w, h, back, clip.left, clip.top, SRCCOPY);
+        pixels = static_cast<uint32_t*>(canvasBits_);
+    }
     GdiFlush();
-    uint32_t* pixels = static_cast<uint32_t*>(canvasBits_);
     for (size_t i = from; i < to; ++i) {
         const dsp::PaintOp& op = plan.ops[i];
         if (op.count < 1) continue;
@@ -93,11 +100,11 @@ void ChartPrefix::DrawOps(HDC back, const dsp::PaintPlan& plan, size_t from, siz
         else
             DrawPolyline(pixels, width_, height_, plan, op.points, op.count, op.argb);
     }
-    BitBlt(back, clip.left, clip.top, w, h, canvas_, clip.left, clip.top, SRCCOPY);
+    if (throughCanvas) BitBlt(back, clip.left, clip.top, w, h, canvas_, clip.left, clip.top, SRCCOPY);
 }
 
-RECT ChartPrefix::Paint(HDC back, HDC background, int width, int height, const dsp::PaintPlan& plan,
-                        bool faceRedrawn, void (*labels)(HDC, const dsp::PaintPlan&)) {
+RECT ChartPrefix::Paint(HDC back, uint32_t* backPixels, HDC background, int width, int height,
+                        const dsp::PaintPlan& plan, bool faceRedrawn, void (*labels)(HDC, const dsp::PaintPlan&)) {
     drawnNow_ = 0;
     bool full = faceRedrawn || !drawnOnce_;
     if (width != width_ || height != height_) {
@@ -155,12 +162,12 @@ RECT ChartPrefix::Paint(HDC back, HDC background, int width, int height, const d
         if (labels) labels(back, plan);
         if (!full) changed = Union(changed, clip);  // the copy was of no use: everything is drawn again
     }
-    DrawOps(back, plan, from, first);
+    DrawOps(back, backPixels, plan, from, first);
     if (copy_.HasBitmap() && (keptAt_ < 0 || static_cast<size_t>(keptAt_) != first || from == 0)) {
         BitBlt(copy_, 0, 0, copyWidth_, copyHeight_, back, clip.left, clip.top, SRCCOPY);
         keptAt_ = static_cast<int>(first);
     }
-    DrawOps(back, plan, first, n);
+    DrawOps(back, backPixels, plan, first, n);
     drawnOnce_ = true;
 
     if (last_.size() < n) last_.resize(n);

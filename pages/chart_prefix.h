@@ -4,8 +4,9 @@
 // the sum), so a paint puts the copy back and draws only from that operation on: the same
 // operations over the same pixels, so the same picture as drawing everything.
 //
-// The plot is drawn in a DIB of the chart's own, fills and lines straight into its pixels
-// (pages/chart_raster.h), and copied into the back buffer.
+// Fills and lines are drawn straight into the back buffer's pixels (pages/chart_raster.h) when it
+// is a DIB section, as the toolkit makes it; otherwise into a DIB of the chart's own, copied into
+// the back buffer.
 #pragma once
 
 #include <windows.h>
@@ -21,11 +22,12 @@ namespace pages {
 
 class ChartPrefix {
 public:
-    // Draws the plan into `back` (width x height pixels). `faceRedrawn`: the back buffer no
-    // longer holds the last paint, so the background (and `labels`) are drawn first. Returns the
-    // rectangle of `back` that changed (empty when nothing did).
-    RECT Paint(HDC back, HDC background, int width, int height, const dsp::PaintPlan& plan, bool faceRedrawn,
-               void (*labels)(HDC, const dsp::PaintPlan&));
+    // Draws the plan into `back` (width x height pixels), whose pixels (0x00RRGGBB, rows
+    // top-down) are `backPixels` when they can be written directly, else null. `faceRedrawn`: the
+    // back buffer no longer holds the last paint, so the background (and `labels`) are drawn
+    // first. Returns the rectangle of `back` that changed (empty when nothing did).
+    RECT Paint(HDC back, uint32_t* backPixels, HDC background, int width, int height, const dsp::PaintPlan& plan,
+               bool faceRedrawn, void (*labels)(HDC, const dsp::PaintPlan&));
 
     // Operations drawn by the last paint, and where the kept copy stands.
     int Drawn() const { return drawnNow_; }
@@ -47,13 +49,13 @@ private:
         RECT bounds{};
         bool Same(const dsp::PaintOp& op) const;
     };
-    void DrawOps(HDC back, const dsp::PaintPlan& plan, size_t from, size_t to);
+    void DrawOps(HDC back, uint32_t* backPixels, const dsp::PaintPlan& plan, size_t from, size_t to);
 
     int width_ = 0, height_ = 0;
     std::vector<Op> last_;  // the ops of the last paint, as drawn
     size_t lastCount_ = 0;
     bool MakeCanvas(HDC compatible);
-    ui::gdi::MemoryDC canvas_;     // where the plot is drawn
+    ui::gdi::MemoryDC canvas_;     // where the plot is drawn when the back buffer is no section
     void* canvasBits_ = nullptr;   // its pixels
     ui::gdi::MemoryDC copy_;  // the back buffer's plot before op keptAt_
     int copyWidth_ = 0, copyHeight_ = 0;

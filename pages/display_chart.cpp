@@ -100,8 +100,9 @@ void DisplayChart::Execute(const dsp::PaintPlan& plan, bool updateNow) {
         logic_.Engine().SetKeeping(true);
     }
     const RECT client = ClientRect();
-    const RECT changed = kept_.Paint(dc, background_.HasBitmap() ? background_.Get() : nullptr, client.right,
-                                       client.bottom, plan, faceRedrawn_, DrawLabels);
+    const RECT changed = kept_.Paint(dc, BackBufferPixels(client.right, client.bottom),
+                                     background_.HasBitmap() ? background_.Get() : nullptr, client.right,
+                                     client.bottom, plan, faceRedrawn_, DrawLabels);
     faceRedrawn_ = false;
     // A paint without update changes the back buffer alone, and the next paint measures its
     // changes against that buffer: what it changed is kept until a paint goes to the screen, or

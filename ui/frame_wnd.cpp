@@ -64,7 +64,7 @@ void FrameWnd::OnCreate(HWND window) {
     {
         gdi::FormatDC screen(window);
         back_.Create(screen);
-        back_.SetBitmap(gdi::MakeBitmap(screen, client_.right, client_.bottom));
+        MakeBackBuffer(screen, client_.right, client_.bottom);
         if (skinId_) {
             skin_.Create(screen);
             skin_.SetBitmap(gdi::LoadSkinBitmap(skinId_));
@@ -165,13 +165,24 @@ void FrameWnd::OnSize(int cx, int cy, UINT sizeType) {
         return;
     {
         gdi::FormatDC screen(window_);
-        back_.SetBitmap(gdi::MakeBitmap(screen, cx, cy));
+        MakeBackBuffer(screen, cx, cy);
     }
     SetBkMode(back_, TRANSPARENT);
     client_ = RECT{0, 0, cx, cy};
     FillRect(back_, &client_, brush_);
     if (creating_ && !font_) return;  // inside WM_CREATE, whose last step draws the face
     Redraw(true);
+}
+
+void FrameWnd::MakeBackBuffer(HDC screen, int cx, int cy) {
+    void* bits = nullptr;
+    back_.SetBitmap(gdi::MakeBitmap(screen, cx, cy, &bits));  // frees the one it replaces
+    backPixels_ = static_cast<uint32_t*>(bits);
+}
+
+uint32_t* FrameWnd::BackBufferPixels(int width, int height) const {
+    const SIZE size = back_.Size();
+    return backPixels_ && size.cx == width && size.cy == height ? backPixels_ : nullptr;
 }
 
 void FrameWnd::OnLButtonDown(int x, int y, WPARAM keys) {
@@ -194,10 +205,9 @@ void FrameWnd::SetSkin(UINT bitmapId, UINT overlayBitmapId) {
     {
         gdi::FormatDC screen(window_);
         if (size.cx < 1 || size.cy < 1)
-            back_.SetBitmap(gdi::MakeBitmap(screen, client_.right - client_.left,
-                                            client_.bottom - client_.top));
+            MakeBackBuffer(screen, client_.right - client_.left, client_.bottom - client_.top);
         else
-            back_.SetBitmap(gdi::MakeBitmap(screen, size.cx, size.cy));
+            MakeBackBuffer(screen, size.cx, size.cy);
         SetBkMode(back_, TRANSPARENT);
         if (overlayBitmapId) {
             overlay_.Create(screen);  // frees the old overlay

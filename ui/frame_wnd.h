@@ -11,6 +11,8 @@
 
 #include <windows.h>
 
+#include <cstdint>
+
 #include "ui/gdi.h"
 #include "ui/win.h"
 
@@ -74,6 +76,9 @@ public:
     size_t SkinBytes() const { return gdi::BitmapBytes(skin_.Bitmap()) + gdi::BitmapBytes(overlay_.Bitmap()); }
     // The face as drawn (subclasses draw into it after FrameWnd::Redraw(false)).
     HDC BackBuffer() const { return back_.Get(); }
+    // The back buffer's pixels (0x00RRGGBB, rows top-down) when it is a DIB section of width x
+    // height pixels; null otherwise. GdiFlush before touching them.
+    uint32_t* BackBufferPixels(int width, int height) const;
 
     static LRESULT CALLBACK WindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
 
@@ -104,7 +109,10 @@ private:
 
     HWND window_ = nullptr;
     HWND parent_ = nullptr;
+    void MakeBackBuffer(HDC screen, int cx, int cy);
+
     gdi::MemoryDC back_;
+    uint32_t* backPixels_ = nullptr;  // back_'s pixels when it is a section
     gdi::MemoryDC skin_;
     COLORREF background_ = 0;
     HBRUSH brush_ = nullptr;

@@ -84,9 +84,11 @@ void FreeMemoryDC(HDC dc) {
     if (dc && DeleteDC(dc)) --g_live.memoryDcs;
 }
 
-HBITMAP MakeBitmap(HDC compatible, int width, int height) {
-    void* bits = nullptr;
-    if (HBITMAP made = MakeDib(width, height, &bits)) return made;
+HBITMAP MakeBitmap(HDC compatible, int width, int height, void** bits) {
+    void* pixels = nullptr;
+    HBITMAP made = MakeDib(width, height, &pixels);
+    if (bits) *bits = pixels;
+    if (made) return made;
     return Made(CreateCompatibleBitmap(compatible, width < 1 ? 1 : width, height < 1 ? 1 : height),
                 &LiveCounts::bitmaps);
 }

@@ -58,7 +58,9 @@ void FreeMemoryDC(HDC dc);
 // `compatible` (then pass a window DC: a fresh memory DC holds a 1 x 1 monochrome bitmap and would
 // give a monochrome one). Sizes below 1 become 1. Under Wine, selecting a screen-compatible bitmap
 // into a DC asks the server three times for the display's depth; a section is selected at once.
-HBITMAP MakeBitmap(HDC compatible, int width, int height);
+// `bits`, when given, receives the section's pixels as MakeDib gives them, or null for a bitmap
+// that is no section.
+HBITMAP MakeBitmap(HDC compatible, int width, int height, void** bits = nullptr);
 // A memory DC holding a 1 x 1 bitmap of the screen's format, made on first use and kept for the
 // life of the program (UI thread): memory DCs and bitmaps made compatible with it are those a
 // window's DC would give, without asking for one (under Wine each window DC is a trip to the

@@ -11,6 +11,7 @@
 #include "dsp/crossover.h"
 #include "dsp/eq.h"
 #include "model/tables.h"
+#include "os/phases.h"
 #include "pages/chart_prefix.h"
 #include "pages/chart_raster.h"
 #include "pages/chart_view.h"
@@ -283,6 +284,64 @@ TEST(ChartWindow, PaintsFromTheFirstChangeEqualAFreshDrawing) {
     }
 }
 
+// The plot goes straight into a back buffer whose pixels are given (a DIB section, as the toolkit
+// makes back buffers), with no canvas of its own, and into any other back buffer through a
+// canvas: the pixels are the same either way, for a full paint and for steps that draw from the
+// kept copy.
+TEST(ChartWindow, DrawsIntoASectionAsItDrawsThroughACanvas) {
+    dsp::PaintPlan plan = PlotOf747By159();
+    plan.penWidth = 0.0001f;
+    std::vector<dsp::ChartPoint> wave, ramp;
+    for (int i = 0; i <= 400; ++i) {
+        const float x = 7.0f * static_cast<float>(i);
+        wave.push_back({x, 9.0f * std::sin(x / 150.0f)});
+        ramp.push_back({x, -12.0f + 0.008f * x});
+    }
+    std::vector<dsp::ChartPoint> fill = wave;
+    fill.push_back({2800.0f, 0.0f});
+    fill.push_back({0.0f, 0.0f});
+    auto setOps = [&] {
+        plan.ops = {{dsp::PaintOp::kFill, fill.data(), static_cast<int>(fill.size()), 0x80a0a0a0u, 0, 1},
+                    {dsp::PaintOp::kLine, wave.data(), static_cast<int>(wave.size()), 0xffc02020u, 0, 1},
+                    {dsp::PaintOp::kLine, ramp.data(), static_cast<int>(ramp.size()), 0xff2020c0u, 0, 2}};
+    };
+    // Bitmaps the first paint makes and later ones keep: the kept copy, and the canvas where
+    // there is one.
+    auto bitmaps = [] { return ui::gdi::Live().bitmaps; };
+    const int width = 747, height = 159;
+    HDC screen = GetDC(nullptr);
+    ui::gdi::MemoryDC section, ddb;
+    void* bits = nullptr;
+    ASSERT_TRUE(section.Create(screen) && ddb.Create(screen));
+    section.SetBitmap(ui::gdi::MakeDib(width, height, &bits));
+    ddb.SetBitmap(CreateCompatibleBitmap(screen, width, height));
+    ReleaseDC(nullptr, screen);
+    ASSERT_TRUE(section.HasBitmap() && ddb.HasBitmap());
+    const RECT all{0, 0, width, height};
+    HBRUSH ground = CreateSolidBrush(RGB(0x30, 0x40, 0x20));
+    FillRect(section, &all, ground);
+    FillRect(ddb, &all, ground);
+    DeleteObject(ground);
+
+    ChartPrefix direct, throughCanvas;
+    const long before = bitmaps();
+    for (const char* step : {"the first paint", "the ramp moves", "the ramp moves again: drawn from the kept copy"}) {
+        const bool first = std::string(step) == "the first paint";
+        if (!first)
+            for (dsp::ChartPoint& p : ramp) p.y += 3.0f;
+        setOps();
+        direct.Paint(section, static_cast<uint32_t*>(bits), nullptr, width, height, plan, false, nullptr);
+        EXPECT_EQ(bitmaps(), before + (first ? 1 : 3)) << step;
+        throughCanvas.Paint(ddb, nullptr, nullptr, width, height, plan, false, nullptr);
+        EXPECT_EQ(bitmaps(), before + 3) << step;
+        const Pixels a = Read(section, width, height), b = Read(ddb, width, height);
+        EXPECT_EQ(DifferingPixels(a, b, 0, 0, width, height), 0) << step;
+        EXPECT_NE(a.at(19 + 350, 85), 0x00304020u) << step;  // under the wave's fill
+    }
+    EXPECT_EQ(direct.Drawn(), 1);  // the last step drew the ramp alone
+    EXPECT_EQ(throughCanvas.Drawn(), 1);
+}
+
 // A chart built off screen keeps nothing while it stays there (no canvas, kept copy or kept
 // responses, no work arrays between calls, its paints owed) and still shows, pixel for pixel,
 // what a chart that kept and drew everything shows: when it is first painted on screen and on
@@ -335,6 +394,8 @@ TEST(ChartWindow, AChartKeepingNothingUntilShownDrawsWhatAKeepingChartDraws) {
         EXPECT_EQ(held.work, 0u) << when;
         EXPECT_EQ(held.prefixes, 0u) << when;
         EXPECT_LE(held.kept, sizeof(double) * dsp::kBlockLength) << when;  // the last response alone
+        EXPECT_LE(held.sections, sizeof(model::BiquadSection) * (model::kBandCount + model::kMaxCrossoverSections))
+            << when;
     };
     show(keeping);
     show(sleeping);
