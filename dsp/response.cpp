@@ -53,8 +53,9 @@ void ResponseEngine::MakeWorkArrays() {
     work_ = shared.lock();
     if (work_) return;
     work_ = std::make_shared<WorkArrays>();
-    work_->re.assign(kBlockLength, 0.0);
-    work_->im.assign(kBlockLength, 0.0);
+    // The real transform gives bins 0 .. kBinCount (the rest mirror them).
+    work_->re.assign(kBinCount + 1, 0.0);
+    work_->im.assign(kBinCount + 1, 0.0);
     work_->mag.assign(kBinCount, 0.0);
     work_->magB.assign(kBinCount, 0.0);
     work_->a.assign(kBlockLength, 0.0);

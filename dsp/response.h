@@ -1,7 +1,7 @@
 // Frequency responses for the chart: a unit impulse through a cascade of sections, transformed
 // with a 16384-point FFT at 48000 Hz and turned into decibels, and the acoustic sum of several
 // speakers. The engines of one thread share one set of work arrays (made at the first curve);
-// each engine keeps recent impulse responses, and those of long cascades after every fourth
+// each engine keeps recent impulse responses, and those of long cascades after every eighth
 // section, so that the next curve or sum filters only what changed (from the first section that
 // differs) and still gives the same bits as computing everything anew.
 #pragma once
@@ -120,10 +120,10 @@ private:
     struct Prefix {
         bool valid = false;
         std::vector<model::BiquadSection> from;
-        std::vector<double> points;  // response c (from 1) at (c - 1) * kBlockLength: 4c sections
+        std::vector<double> points;  // response c (from 1) at (c - 1) * kBlockLength: 8c sections
         long used = 0;
     };
-    static constexpr int kPrefixStep = 4;
+    static constexpr int kPrefixStep = 8;
     static constexpr int kMinPrefixSections = 2 * kPrefixStep;
     // A unit impulse through `first` into h, from the best kept prefix.
     void FilterWithPrefixes(const model::BiquadSection* first, int count, double* h);

@@ -193,7 +193,7 @@ TEST(ResponseCurves, KeptResponsesGiveTheSameBitsAsFilteringAnew) {
 
 namespace {
 
-// A step on one band refilters only from the response kept before it (every fourth section),
+// A step on one band refilters only from the response kept before it (every eighth section),
 // and gives the very bits of a fresh engine, wherever the band lies; the first band refilters
 // everything.
 TEST(ResponseCurves, AStepOnOneBandFiltersFromTheKeptResponseBeforeItWithTheSameBits) {
@@ -203,7 +203,8 @@ TEST(ResponseCurves, AStepOnOneBandFiltersFromTheKeptResponseBeforeItWithTheSame
         int band;
         int passes;  // sections filtered by the step
     };
-    const Case cases[] = {{0, 31}, {3, 31}, {4, 27}, {7, 27}, {17, 15}, {20, 11}, {27, 7}, {28, 3}, {30, 3}};
+    // Responses are kept after sections 8, 16 and 24: a step on band b filters 31 - 8 * (b / 8).
+    const Case cases[] = {{0, 31}, {3, 31}, {7, 31}, {8, 23}, {15, 23}, {16, 15}, {20, 15}, {23, 15}, {24, 7}, {30, 7}};
     for (const Case& c : cases) {
         dsp::ResponseEngine kept, fresh;
         std::vector<float> xs(dsp::kBinCount), ys(dsp::kBinCount), want(dsp::kBinCount);
@@ -323,10 +324,11 @@ TEST(ResponseCurves, AnEngineKeepingNothingGivesTheSameBitsAndHoldsOnlyTheLastRe
     EXPECT_EQ(sleeping.Passes(), before);
     EXPECT_GT(sleeping.HeldBytes().kept, sizeof(double) * dsp::kBlockLength);
     EXPECT_GT(sleeping.HeldBytes().work, 0u);
-    // The engines of one thread share one set of work arrays: the transform's two blocks, the
-    // sum's two accumulators (16384 doubles each), two sets of 8192 magnitudes and the 8192
-    // bins' frequencies (floats).
-    EXPECT_EQ(keeping.HeldBytes().work + sleeping.HeldBytes().work, 4u * 16384 * 8 + 2u * 8192 * 8 + 8192u * 4);
+    // The engines of one thread share one set of work arrays: the real transform's two halves
+    // (bins 0..8192), the sum's two accumulators (16384 doubles each), two sets of 8192
+    // magnitudes and the 8192 bins' frequencies (floats).
+    EXPECT_EQ(keeping.HeldBytes().work + sleeping.HeldBytes().work,
+              2u * 8193 * 8 + 2u * 16384 * 8 + 2u * 8192 * 8 + 8192u * 4);
     EXPECT_EQ(keeping.HeldBytes().work, sleeping.HeldBytes().work);
 }
 

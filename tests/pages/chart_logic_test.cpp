@@ -243,15 +243,15 @@ TEST(ChartSum, ASliderStepFiltersOnlyWhatChangedAndGivesTheSameBits) {
     Chart live;
     draw(live);
     // One band of output 3 moves.
-    m.Record(preset, 3).EQGain[20] = 9.5f;
-    m.SetEqBandGain(3, 20);
+    m.Record(preset, 3).EQGain[16] = 9.5f;
+    m.SetEqBandGain(3, 16);
     const DspChannelRecord& r3 = m.Record(preset, 3);
     const long before = live.logic.Engine().Passes();
     live.logic.ShowResponse(pages::EqualiserCurveId(r3.position, r3.kind), r3.eqSections, kBandCount, false);
     live.logic.ShowSumResponse(true, &m.Record(preset, 0), &m.Sections(preset, 0), triples, kChannelCount, false);
-    // Its curve filters the equaliser from the kept response before band 20 (bands 0..19 are
+    // Its curve filters the equaliser from the kept response before band 16 (bands 0..15 are
     // unchanged); its part of the sum only runs that through its crossover.
-    EXPECT_EQ(live.logic.Engine().Passes() - before, (kBandCount - 20) + dsp::UsableCrossoverCount(r3.crossover));
+    EXPECT_EQ(live.logic.Engine().Passes() - before, (kBandCount - 16) + dsp::UsableCrossoverCount(r3.crossover));
 
     Chart fresh;
     draw(fresh);
