@@ -44,12 +44,25 @@ RECT Bounds(const dsp::PaintPlan& plan, const dsp::PaintOp& op) {
                      {plan.clipLeft, plan.clipTop, plan.clipRight, plan.clipBottom});
 }
 
+// FNV-1a over the points, a 64-bit word each. Each step is a bijection of the state, so points
+// that differ in one place never give the same hash; the last paint's ops keep this in place of
+// a copy of their points.
+uint64_t PointsHash(const dsp::ChartPoint* points, int count) {
+    static_assert(sizeof(dsp::ChartPoint) == sizeof(uint64_t));
+    uint64_t h = 14695981039346656037ull;
+    for (int i = 0; i < count; ++i) {
+        uint64_t word;
+        std::memcpy(&word, &points[i], sizeof word);
+        h = (h ^ word) * 1099511628211ull;
+    }
+    return h;
+}
+
 }  // namespace
 
 bool ChartPrefix::Op::Same(const dsp::PaintOp& op) const {
-    return kind == op.kind && argb == op.argb && curve == op.curve &&
-           static_cast<int>(points.size()) == op.count &&
-           std::memcmp(points.data(), op.points, sizeof(dsp::ChartPoint) * points.size()) == 0;
+    return kind == op.kind && argb == op.argb && curve == op.curve && count == op.count &&
+           hash == PointsHash(op.points, op.count);
 }
 
 void ChartPrefix::Release() {
@@ -63,9 +76,7 @@ void ChartPrefix::Release() {
 }
 
 size_t ChartPrefix::OpBytes() const {
-    size_t bytes = last_.capacity() * sizeof(Op);
-    for (const Op& op : last_) bytes += op.points.capacity() * sizeof(dsp::ChartPoint);
-    return bytes;
+    return last_.capacity() * sizeof(Op);
 }
 
 bool ChartPrefix::MakeCanvas(HDC compatible) {
@@ -177,7 +188,8 @@ RECT ChartPrefix::Paint(HDC back, uint32_t* backPixels, HDC background, int widt
         kept.kind = op.kind;
         kept.argb = op.argb;
         kept.curve = op.curve;
-        kept.points.assign(op.points, op.points + std::max(op.count, 0));
+        kept.count = op.count;
+        kept.hash = PointsHash(op.points, op.count);
         kept.bounds = Bounds(plan, op);
     }
     lastCount_ = n;

@@ -45,7 +45,8 @@ private:
         int kind = 0;
         uint32_t argb = 0;
         uint32_t curve = 0;
-        std::vector<dsp::ChartPoint> points;  // capacity kept from paint to paint
+        int count = 0;
+        uint64_t hash = 0;  // of its points
         RECT bounds{};
         bool Same(const dsp::PaintOp& op) const;
     };

@@ -46,7 +46,7 @@ public:
     void SetZoom(float v);
     void Paint(bool updateNow) { curves_.Paint(updateNow); }
     long Paints() const { return paints_; }
-    // Bytes of the paint plan's points and thinnings, and of the chart's response rows.
+    // Bytes of the paint plan's ops and thinnings.
     size_t PlanBytes() const;
 
 private:
@@ -59,7 +59,6 @@ private:
     dsp::CurveList curves_;
     dsp::ResponseEngine engine_;
     dsp::PaintPlan plan_;
-    std::vector<float> xs_, ys_;
     std::vector<dsp::SumSpeaker> speakers_;
     int savedErrorMode_ = 0;
     long paints_ = 0;
