@@ -72,9 +72,20 @@ size_t ResidentPages(const uint8_t* bytes, size_t n) {
 
 }  // namespace
 
+#if defined(__SANITIZE_THREAD__)
+#define DARVIX_TSAN 1
+#elif defined(__has_feature)
+#if __has_feature(thread_sanitizer)
+#define DARVIX_TSAN 1
+#endif
+#endif
+
 // The 4 MB buffer is zero without being written: only the pages that received bytes have reached
-// take memory, whatever the allocator.
+// take memory, with the C library's allocator natively and the system's heap on Windows.
 TEST(ReceiveBuffer, HoldsMemoryOnlyWhereBytesHaveCome) {
+#ifdef DARVIX_TSAN
+    GTEST_SKIP() << "ThreadSanitizer's allocator writes every block it hands out";
+#endif
     Receiver r(kReceiveBufferSize);
     const size_t pages = (kReceiveBufferSize + 4095) / 4096;
     EXPECT_LE(ResidentPages(r.buffer.data(), r.buffer.capacity()), 2u) << "of " << pages;
