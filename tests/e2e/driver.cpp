@@ -49,6 +49,13 @@
 //                                         8) that was not black in BEFORE (a shot of it from
 //                                         earlier); prints how many milliseconds after it showed the
 //                                         first such grab began. BUSY as for shot-shown, between grabs
+//   shot-settled HWND FILE.bmp [TIMEOUT_MS]
+//                                         waits for the hidden window to show, fills its thread's
+//                                         queue with WM_NULL, waits until the thread has handled
+//                                         what showed the window (a message sent to it returns),
+//                                         then takes its screenshot with the queue still full: a
+//                                         window that waits for its WM_PAINT (which comes only once
+//                                         the queue is empty) is still black in it; no time counts
 //   item HWND ID TEXT                     sets the text of the dialog item ID (WM_SETTEXT)
 //   memory HWND                           working set and private bytes of the window's process (KiB)
 //   settle HWND [ROUNDS] [TIMEOUT_MS]     until the window's thread has handled what was posted to
@@ -548,6 +555,31 @@ Reply Run(const std::vector<std::string>& a) {
         }
         return Fail(Format("whole-shown: %s still has %ld pixels black %lu ms after it showed", a[1].c_str(), black,
                            static_cast<unsigned long>(timeout)));
+    }
+    if (cmd == "shot-settled" && need(2)) {
+        HWND h = ParseHwnd(a[1]);
+        const DWORD timeout = argc > 2 ? static_cast<DWORD>(ParseNum(a[3])) : 20000;
+        const DWORD start = GetTickCount();
+        while (!IsWindowVisible(h)) {
+            if (!IsWindow(h)) return NoWindow(h);
+            if (GetTickCount() - start >= timeout)
+                return Fail(Format("shot-settled: %s not shown within %lu ms", a[1].c_str(),
+                                   static_cast<unsigned long>(timeout)));
+            Sleep(1);
+        }
+        // Far more than the thread handles while the shot is taken, before and after the sent
+        // message (sent messages go before posted ones).
+        auto fill = [h] {
+            for (int i = 0; i < 3000; ++i) PostMessageA(h, WM_NULL, 0, 0);
+        };
+        fill();
+        DWORD_PTR result = 0;
+        if (!SendMessageTimeoutA(h, WM_NULL, 0, 0, SMTO_NORMAL, timeout, &result))
+            return Fail(Format("shot-settled: %s did not answer within %lu ms", a[1].c_str(),
+                               static_cast<unsigned long>(timeout)));
+        fill();
+        if (!SaveBitmap(h, a[2].c_str())) return Fail(Format("no screenshot of %s into %s", a[1].c_str(), a[2].c_str()));
+        return Done();
     }
     if (cmd == "item" && need(3)) {
         HWND item = GetDlgItem(ParseHwnd(a[1]), static_cast<int>(ParseNum(a[2])));

@@ -142,7 +142,24 @@ class DynamicEq(DynEqCase):
                 # The program's queue kept full meanwhile: no window waits for its WM_PAINT.
                 at = self.drv("shot-shown", main, winpath(after), 100, 20000, 1)
                 self.assertLess(at, 150, "the shot came late")
-                self.assert_not_black(before, after, at, main)
+                self.assert_not_black(before, after, f"{at} ms after the main window showed", main)
+                self.idle(main)
+        self.close_dropping(main)
+
+    def test_dyn_eq_whole_when_shown(self):
+        # When the dialog closes, the main window comes back painted whole by the time the
+        # program has handled what showed it: with its queue kept full (so that no window's own
+        # WM_PAINT could come yet), its caption and what lay under the dialog (the device and chart
+        # panels, the equaliser's buttons) have their pixels, with no region black that was not
+        # before the dialog opened. No time counts: the timed figure is the repaint bench's.
+        main = self.target()
+        before = self.shot(main, self.work / "main-before.bmp")
+        for way in self.CLOSE_WAYS:
+            with self.subTest(way):
+                self.open_and_close(main, way)
+                after = self.work / f"main-after-{way}.bmp"
+                self.drv("shot-settled", main, winpath(after), 20000)
+                self.assert_not_black(before, after, "once the program had handled the show", main)
                 self.idle(main)
         self.close_dropping(main)
 
@@ -210,7 +227,7 @@ class DynamicEq(DynEqCase):
             self.wait_frame(stop(curve))
             time.sleep(0.3)
 
-    def assert_not_black(self, before, after, at, main):
+    def assert_not_black(self, before, after, when, main):
         """No pixel of the main window's shot `after` black that was not black in `before`: what
         lay under the dialog and the rest of the window (its caption above it) alike. A failure
         says how long the window took to come whole."""
@@ -235,7 +252,7 @@ class DynamicEq(DynEqCase):
             )
             whole = f"whole {time.monotonic() - began:.1f} s later" if later else "not whole 5 s later"
             self.fail(
-                f"{len(found)} pixels black {at} ms after the main window showed, rows {rows[0]}..{rows[-1]}, "
+                f"{len(found)} pixels black {when}, rows {rows[0]}..{rows[-1]}, "
                 f"columns {columns[0]}..{columns[-1]}; {whole}"
             )
 
