@@ -435,7 +435,7 @@ int main(int argc, char** argv) {
             {"progress bars' bitmaps and back buffers (" + count("progress-bar-buffers") + ")",
              bitmaps("progress-bar-buffers")},
             {"points of " + std::to_string(get("chart-curves")) + " chart curves", get("chart-curve-points")},
-            {"the link's receive buffer and read area", receive},
+            {"the link's receive buffer and read area (zeroed pages, resident as bytes come)", receive},
         };
         uint64_t sum = 0;
         for (const Item& i : prescribed) sum += i.bytes;
@@ -472,7 +472,9 @@ int main(int argc, char** argv) {
             {"other bitmaps", otherBitmaps},
             {"other heap blocks in use", otherHeap},
         };
-        uint64_t listed = sum;
+        // The link's buffers are committed zero pages that hold memory only where bytes have come:
+        // what they hold falls under the rest.
+        uint64_t listed = sum - receive;
         std::printf("    %-70s %9s\n", "the other users", "MiB");
         for (const Item& i : others) {
             std::printf("    %-70s %9.2f\n", i.what.c_str(), Mib(i.bytes));
@@ -499,7 +501,9 @@ int main(int argc, char** argv) {
                         Mib(threadCost.keptAfterEnd));
             listed += threadCost.keptAfterEnd;
         }
-        std::printf("    %-70s %9.2f\n", "the rest: code, data, stacks, freed heap space still committed",
+        std::printf("    %-70s %9.2f\n",
+                    receive ? "the rest: code, data, stacks, freed heap space, the link's buffers' pages in use"
+                            : "the rest: code, data, stacks, freed heap space still committed",
                     privateAfter[mode] > listed ? Mib(privateAfter[mode] - listed) : -Mib(listed - privateAfter[mode]));
         if (!r.privateBytes.empty())
             std::printf("    %-70s %9.2f\n", "of all these, grown after the record was written (its last phase)",
