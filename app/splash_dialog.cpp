@@ -58,10 +58,10 @@ void SplashDialog::OnInitDialog(HWND dialog) {
         RECT r;
         GetWindowRect(dialog, &r);
         const int w = std::max<int>(r.right - r.left, bm.bmWidth), h = std::max<int>(r.bottom - r.top, bm.bmHeight);
-        SetWindowPos(dialog, nullptr, 0, 0, w, h, SWP_NOMOVE | SWP_NOZORDER);
-        // Centred on the desktop at its final size.
+        // Centred on the desktop at its final size, in one move (each is a trip to the window
+        // manager under Wine).
         SetWindowPos(dialog, nullptr, (GetSystemMetrics(SM_CXSCREEN) - w) / 2, (GetSystemMetrics(SM_CYSCREEN) - h) / 2,
-                     0, 0, SWP_NOSIZE | SWP_NOZORDER);
+                     w, h, SWP_NOZORDER);
     }
     HWND combo = GetDlgItem(dialog, kComboId);
     if (showModeSelector_) {

@@ -8,7 +8,7 @@
 set -uo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
 . "$here/wine_bench.sh"
-[[ ${1:-} != --inside ]] && wine_bench_enter "$0" "$1" "${2:-5}"
+[[ ${1:-} != --inside ]] && wine_bench_enter "$0" "$1" "${2:-7}"
 bin=$2
 runs=$3
 wine_bench_session

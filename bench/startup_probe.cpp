@@ -348,16 +348,17 @@ int main(int argc, char** argv) {
     GetTempPathA(sizeof temp, temp);
     const std::string recordPath = std::string(temp) + "darvix_phases.txt";
 
+    // The bare window and the program take turns, so that what else the machine does meanwhile
+    // weighs on both alike.
     std::vector<double> bare;
     uint64_t barePrivate = 0;
+    std::vector<Run> modes[2];
     for (int i = 0; i < runs; ++i) {
         const BareRun b = StartBare(dir);
         bare.push_back(b.launchToShown);
         barePrivate = b.privateBytes;
-    }
-    std::vector<Run> modes[2];
-    for (int i = 0; i < runs; ++i)
         for (int mode = 0; mode < 2; ++mode) modes[mode].push_back(StartProgram(dir, mode, recordPath));
+    }
 
     const double bareMs = Median(bare);
     std::vector<double> dialog;

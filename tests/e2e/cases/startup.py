@@ -6,7 +6,7 @@ import shutil
 import subprocess
 import time
 
-from darvix_e2e import layout
+from darvix_e2e import layout, slot
 from darvix_e2e.names import msg
 from darvix_e2e.session import DISCONNECT_ANY, NEWER, OLDER, READ_ALL, Case, winpath
 from darvix_e2e.trace import OPEN, SENT
@@ -30,6 +30,22 @@ class StartUp(Case):
         # The poll thread ended: the disconnect went to both nodes after the last cycle.
         if not any(DISCONNECT_ANY.matches(e) for e in self.trace.entries()[-4:]):
             self.fail("no disconnect at the end")
+
+    def test_startup_dialog_place(self):
+        # The start-up dialog grows to its 500 x 300 picture and stands centred on the screen at
+        # that size.
+        self.prepare()
+        self.start()
+        dlg = self.wait_window("#32770", "", 20000)
+        if dlg is None:
+            self.fail("no start-up dialog")
+        screen_w, screen_h = (int(v) for v in slot.SCREEN.split("x")[:2])
+        _, _, x, y, w, h = self.state(dlg)
+        self.assertTrue(w >= 500 and h >= 300, f"{w} x {h}: smaller than its picture")
+        self.assertEqual((x, y), ((screen_w - w) // 2, (screen_h - h) // 2), f"{w} x {h} at ({x}, {y})")
+        self.splash(0)
+        self.close_main(self.main_window())
+        self.expect_exit(0)
 
     def test_rescue(self):
         self.launch(2, "[device]", "firmware = 1.7")
