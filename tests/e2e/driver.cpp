@@ -335,6 +335,25 @@ Reply PostPair(HWND h, UINT m1, WPARAM w1, LPARAM l1, UINT m2, WPARAM w2, LPARAM
 
 Reply NoWindow(HWND h) { return Fail("no window " + HwndText(h)); }
 
+// Until the hidden window h shows, looked at every millisecond or so; false with the failure in
+// `failed` when it is gone or not shown within the time-out.
+bool WaitShown(const char* command, HWND h, DWORD timeout, Reply* failed) {
+    const DWORD start = GetTickCount();
+    while (!IsWindowVisible(h)) {
+        if (!IsWindow(h)) {
+            *failed = NoWindow(h);
+            return false;
+        }
+        if (GetTickCount() - start >= timeout) {
+            *failed = Fail(Format("%s: %s not shown within %lu ms", command, HwndText(h).c_str(),
+                                  static_cast<unsigned long>(timeout)));
+            return false;
+        }
+        Sleep(1);
+    }
+    return true;
+}
+
 HKEY OpenUserKey(const std::string& key, bool create) {
     HKEY k = nullptr;
     const LSTATUS s = create ? RegCreateKeyExA(HKEY_CURRENT_USER, key.c_str(), 0, nullptr, 0, KEY_ALL_ACCESS,
@@ -495,16 +514,9 @@ Reply Run(const std::vector<std::string>& a) {
         HWND h = ParseHwnd(a[1]);
         const DWORD delay = static_cast<DWORD>(ParseNum(a[3]));
         const DWORD timeout = argc > 3 ? static_cast<DWORD>(ParseNum(a[4])) : 20000;
-        const DWORD start = GetTickCount();
-        // Looked at every millisecond or so: the shot's time is counted from the first look
-        // that finds the window shown.
-        while (!IsWindowVisible(h)) {
-            if (!IsWindow(h)) return NoWindow(h);
-            if (GetTickCount() - start >= timeout)
-                return Fail(Format("shot-shown: %s not shown within %lu ms", a[1].c_str(),
-                                   static_cast<unsigned long>(timeout)));
-            Sleep(1);
-        }
+        Reply failed;
+        // The shot's time is counted from the first look that finds the window shown.
+        if (!WaitShown("shot-shown", h, timeout, &failed)) return failed;
         const DWORD shown = GetTickCount();
         if (argc > 4 && ParseNum(a[5]) != 0) {
             while (GetTickCount() - shown < delay) {
@@ -525,14 +537,8 @@ Reply Run(const std::vector<std::string>& a) {
         if (!LoadBitmap24(a[2].c_str(), before, why)) return Fail(why, 2);
         const DWORD timeout = argc > 2 ? static_cast<DWORD>(ParseNum(a[3])) : 20000;
         const bool busy = argc > 3 && ParseNum(a[4]) != 0;
-        const DWORD start = GetTickCount();
-        while (!IsWindowVisible(h)) {
-            if (!IsWindow(h)) return NoWindow(h);
-            if (GetTickCount() - start >= timeout)
-                return Fail(Format("whole-shown: %s not shown within %lu ms", a[1].c_str(),
-                                   static_cast<unsigned long>(timeout)));
-            Sleep(1);
-        }
+        Reply failed;
+        if (!WaitShown("whole-shown", h, timeout, &failed)) return failed;
         const DWORD shown = GetTickCount();
         Grab now;
         long black = -1;
@@ -559,14 +565,8 @@ Reply Run(const std::vector<std::string>& a) {
     if (cmd == "shot-settled" && need(2)) {
         HWND h = ParseHwnd(a[1]);
         const DWORD timeout = argc > 2 ? static_cast<DWORD>(ParseNum(a[3])) : 20000;
-        const DWORD start = GetTickCount();
-        while (!IsWindowVisible(h)) {
-            if (!IsWindow(h)) return NoWindow(h);
-            if (GetTickCount() - start >= timeout)
-                return Fail(Format("shot-settled: %s not shown within %lu ms", a[1].c_str(),
-                                   static_cast<unsigned long>(timeout)));
-            Sleep(1);
-        }
+        Reply failed;
+        if (!WaitShown("shot-settled", h, timeout, &failed)) return failed;
         // Far more than the thread handles while the shot is taken, before and after the sent
         // message (sent messages go before posted ones).
         auto fill = [h] {

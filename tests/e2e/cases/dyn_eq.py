@@ -133,18 +133,13 @@ class DynamicEq(DynEqCase):
         # buttons) have their pixels, with no region black that was not before the dialog opened. Closed at once
         # while off; after the question that switches Advanced off (the dialog at its full height,
         # the waits for the unit before the main window shows); and with both curves calibrated.
-        main = self.target()
-        before = self.shot(main, self.work / "main-before.bmp")
-        for way in self.CLOSE_WAYS:
-            with self.subTest(way):
-                self.open_and_close(main, way)
-                after = self.work / f"main-after-{way}.bmp"
-                # The program's queue kept full meanwhile: no window waits for its WM_PAINT.
-                at = self.drv("shot-shown", main, winpath(after), 100, 20000, 1)
-                self.assertLess(at, 150, "the shot came late")
-                self.assert_not_black(before, after, f"{at} ms after the main window showed", main)
-                self.idle(main)
-        self.close_dropping(main)
+        def shoot(main, after):
+            # The program's queue kept full meanwhile: no window waits for its WM_PAINT.
+            at = self.drv("shot-shown", main, winpath(after), 100, 20000, 1)
+            self.assertLess(at, 150, "the shot came late")
+            return f"{at} ms after the main window showed"
+
+        self.each_close_whole(shoot)
 
     def test_dyn_eq_whole_when_shown(self):
         # When the dialog closes, the main window comes back painted whole by the time the
@@ -152,14 +147,23 @@ class DynamicEq(DynEqCase):
         # WM_PAINT could come yet), its caption and what lay under the dialog (the device and chart
         # panels, the equaliser's buttons) have their pixels, with no region black that was not
         # before the dialog opened. No time counts: the timed figure is the repaint bench's.
+        def shoot(main, after):
+            self.drv("shot-settled", main, winpath(after), 20000)
+            return "once the program had handled the show"
+
+        self.each_close_whole(shoot)
+
+    def each_close_whole(self, shoot):
+        """Closes the dialog each way; after each, `shoot(main, after)` takes the main window's shot
+        into `after` and says when it was taken: no pixel of it may be black that was not before
+        the dialog opened."""
         main = self.target()
         before = self.shot(main, self.work / "main-before.bmp")
         for way in self.CLOSE_WAYS:
             with self.subTest(way):
                 self.open_and_close(main, way)
                 after = self.work / f"main-after-{way}.bmp"
-                self.drv("shot-settled", main, winpath(after), 20000)
-                self.assert_not_black(before, after, "once the program had handled the show", main)
+                self.assert_not_black(before, after, shoot(main, after), main)
                 self.idle(main)
         self.close_dropping(main)
 
