@@ -5,6 +5,7 @@
 #include <string>
 
 #include "app/darvix.h"
+#include "model/records.h"
 #include "os/phases.h"
 #include "os/settings.h"
 #include "pages/display_chart.h"
@@ -134,6 +135,11 @@ void FinishStartupRecord() {
     os::SetPhaseBytes("chart-engine-prefix-responses", sum.enginePrefixes);
     os::SetPhaseBytes("chart-engine-kept-sections", sum.engineSections);
     os::SetPhaseBytes("chart-plans", sum.plans);
+    // The tuning the page holds: four presets of eight channel records and each record's
+    // crossover sections.
+    os::SetPhaseBytes("tuning-records", sizeof(model::DspPreset) * model::kPresetCount +
+                                            sizeof(model::CrossoverSections) * model::kChannelCount *
+                                                model::kPresetCount);
     os::SetPhaseBytes("heap-in-use", HeapBytesInUse());
     os::WritePhases();
 }

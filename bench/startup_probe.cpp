@@ -436,6 +436,7 @@ int main(int argc, char** argv) {
             {"progress bars' bitmaps and back buffers (" + count("progress-bar-buffers") + ")",
              bitmaps("progress-bar-buffers")},
             {"points of " + std::to_string(get("chart-curves")) + " chart curves", get("chart-curve-points")},
+            {"the tuning: 4 presets of 8 channel records, their crossover sections", get("tuning-records")},
             {"the link's receive buffer and read area (zeroed pages, resident as bytes come)", receive},
         };
         uint64_t sum = 0;
@@ -459,7 +460,8 @@ int main(int argc, char** argv) {
                                    get("chart-engine-kept-responses") + get("chart-engine-prefix-responses") +
                                    get("chart-engine-kept-sections") + get("chart-plans");
         const uint64_t heap = get("heap-in-use");
-        const uint64_t otherHeap = heap > chartHeap + receive ? heap - chartHeap - receive : 0;
+        const uint64_t held = chartHeap + receive + get("tuning-records");
+        const uint64_t otherHeap = heap > held ? heap - held : 0;
         const std::vector<Item> others = {
             {"Wine and a bare window (measured above)", barePrivate},
             {"the charts' response work arrays (" + std::to_string(get("charts")) + " charts)",

@@ -56,8 +56,6 @@ void ResponseEngine::MakeWorkArrays() {
     // The real transform gives bins 0 .. kBinCount (the rest mirror them).
     work_->re.assign(kBinCount + 1, 0.0);
     work_->im.assign(kBinCount + 1, 0.0);
-    work_->mag.assign(kBinCount, 0.0);
-    work_->magB.assign(kBinCount, 0.0);
     work_->a.assign(kBlockLength, 0.0);
     work_->b.assign(kBlockLength, 0.0);
     work_->xs.resize(kBinCount);
@@ -278,7 +276,7 @@ ResponseEngine::Held ResponseEngine::HeldBytes() const {
     Held held;
     if (work_) {
         // The engines that share the set each count their share.
-        for (const std::vector<double>* v : {&work_->re, &work_->im, &work_->mag, &work_->magB, &work_->a, &work_->b})
+        for (const std::vector<double>* v : {&work_->re, &work_->im, &work_->a, &work_->b})
             held.work += v->capacity() * sizeof(double);
         held.work += work_->xs.capacity() * sizeof(float);
         held.work /= static_cast<size_t>(work_.use_count());
@@ -310,14 +308,14 @@ void ResponseEngine::ComputeSectionsResponse(const model::BiquadSection* section
     bins = Clamped(bins);
     if (!sections || count < 0) count = 0;
     if (count <= kMaxKeptSections) {
-        Spectrum(Impulse(sections, count, nullptr, 0), work_->mag.data(), bins);
+        Spectrum(Impulse(sections, count, nullptr, 0), work_->Magnitudes(), bins);
     } else {
         ImpulseResponse(sections, count, work_->a.data());
         CountPasses(sections, count);
-        Spectrum(work_->a.data(), work_->mag.data(), bins);
+        Spectrum(work_->a.data(), work_->Magnitudes(), bins);
     }
     if (xs) std::copy(work_->xs.begin() + bins.first, work_->xs.begin() + bins.last + 1, xs + bins.first);
-    if (ys) Decibels(work_->mag.data(), ys, bins);
+    if (ys) Decibels(work_->Magnitudes(), ys, bins);
     if (!keeping_) FreeWorkArrays();
 }
 
@@ -383,24 +381,24 @@ void ResponseEngine::ComputeSum(const model::DspChannelRecord* records,
     if (aHeld == Held::kZeros) std::fill(work_->a.begin(), work_->a.end(), 0.0);
     if (bHeld == Held::kZeros) std::fill(work_->b.begin(), work_->b.end(), 0.0);
     // A unit impulse's transform is exactly 1 in every bin: it is not transformed.
-    if (!bImpulse) Spectrum(work_->b.data(), work_->magB.data(), bins);
-    if (!aImpulse) Spectrum(work_->a.data(), work_->mag.data(), bins);
+    if (!bImpulse) Spectrum(work_->b.data(), work_->MagnitudesB(), bins);
+    if (!aImpulse) Spectrum(work_->a.data(), work_->Magnitudes(), bins);
     if (xs) std::copy(work_->xs.begin() + bins.first, work_->xs.begin() + bins.last + 1, xs + bins.first);
     if (ys) Decibels(aImpulse, bImpulse, ys, bins);
     if (!keeping_) FreeWorkArrays();
 }
 
 void ResponseEngine::Decibels(bool aImpulse, bool bImpulse, float* ys, BinRange bins) const {
+    const double* mag = work_->Magnitudes();
+    const double* magB = work_->MagnitudesB();
     // log10 of a unit impulse's bins is exactly 0: the other factor alone.
     if (bImpulse)
-        for (int i = bins.first; i <= bins.last; ++i)
-            ys[i] = static_cast<float>(20.0 * std::log10(std::max(work_->mag[i], kFloor)));
+        for (int i = bins.first; i <= bins.last; ++i) ys[i] = static_cast<float>(20.0 * std::log10(std::max(mag[i], kFloor)));
     else if (aImpulse)
-        for (int i = bins.first; i <= bins.last; ++i) ys[i] = static_cast<float>(20.0 * std::log10(std::max(work_->magB[i], kFloor)));
+        for (int i = bins.first; i <= bins.last; ++i) ys[i] = static_cast<float>(20.0 * std::log10(std::max(magB[i], kFloor)));
     else
         for (int i = bins.first; i <= bins.last; ++i)
-            ys[i] = static_cast<float>(20.0 * (std::log10(std::max(work_->magB[i], kFloor)) +
-                                               std::log10(std::max(work_->mag[i], kFloor))));
+            ys[i] = static_cast<float>(20.0 * (std::log10(std::max(magB[i], kFloor)) + std::log10(std::max(mag[i], kFloor))));
 }
 
 }  // namespace dsp

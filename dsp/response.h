@@ -145,11 +145,14 @@ private:
     static double* UnitImpulse(double* h);
     void FreeKept();
 
-    // The work arrays of a computation: the transform's, the magnitudes, the sum's two
-    // accumulators and the bins' frequencies.
+    // The work arrays of a computation: the transform's, the sum's two accumulators and the bins'
+    // frequencies. A spectrum's magnitudes take the place of the real parts they come from; the
+    // sum's second ones that of accumulator B, transformed first and not read again.
     struct WorkArrays {
-        std::vector<double> re, im, mag, magB, a, b;
+        std::vector<double> re, im, a, b;
         std::vector<float> xs;
+        double* Magnitudes() { return re.data(); }
+        double* MagnitudesB() { return b.data(); }
     };
     std::shared_ptr<WorkArrays> work_;
     std::vector<Kept> kept_;

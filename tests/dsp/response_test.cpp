@@ -325,10 +325,9 @@ TEST(ResponseCurves, AnEngineKeepingNothingGivesTheSameBitsAndHoldsOnlyTheLastRe
     EXPECT_GT(sleeping.HeldBytes().kept, sizeof(double) * dsp::kBlockLength);
     EXPECT_GT(sleeping.HeldBytes().work, 0u);
     // The engines of one thread share one set of work arrays: the real transform's two halves
-    // (bins 0..8192), the sum's two accumulators (16384 doubles each), two sets of 8192
-    // magnitudes and the 8192 bins' frequencies (floats).
-    EXPECT_EQ(keeping.HeldBytes().work + sleeping.HeldBytes().work,
-              2u * 8193 * 8 + 2u * 16384 * 8 + 2u * 8192 * 8 + 8192u * 4);
+    // (bins 0..8192, the magnitudes written over the real parts), the sum's two accumulators
+    // (16384 doubles each) and the 8192 bins' frequencies (floats).
+    EXPECT_EQ(keeping.HeldBytes().work + sleeping.HeldBytes().work, 2u * 8193 * 8 + 2u * 16384 * 8 + 8192u * 4);
     EXPECT_EQ(keeping.HeldBytes().work, sleeping.HeldBytes().work);
 }
 
