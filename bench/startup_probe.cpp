@@ -369,6 +369,16 @@ int main(int argc, char** argv) {
     std::printf("launch -> window shown, bare 1028 x 774 window: median %.0f ms over %d runs\n", bareMs, runs);
     std::printf("launch -> start-up dialog shown:                median %.0f ms = %.2f x bare   (target <= 1.50 x)\n",
                 dialogMs, bareMs > 0 ? dialogMs / bareMs : 0.0);
+    // Each round's starts against that round's bare window: what the machine did meanwhile
+    // weighs on both sides of each ratio.
+    std::vector<double> ratios;
+    for (int i = 0; i < runs; ++i)
+        for (const auto& m : modes)
+            if (m[static_cast<size_t>(i)].ok && bare[static_cast<size_t>(i)] > 0)
+                ratios.push_back(m[static_cast<size_t>(i)].launchToDialog / bare[static_cast<size_t>(i)]);
+    std::printf("  the same, start by start against its round's bare window: median %.2f x, from %.2f to %.2f\n",
+                Median(ratios), ratios.empty() ? 0.0 : *std::min_element(ratios.begin(), ratios.end()),
+                ratios.empty() ? 0.0 : *std::max_element(ratios.begin(), ratios.end()));
 
     const char* names[2] = {"offline", "target (instant simulated unit)"};
     uint64_t privateAfter[2] = {0, 0};

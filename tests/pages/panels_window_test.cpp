@@ -340,6 +340,14 @@ TEST(ChartWindow, DrawsIntoASectionAsItDrawsThroughACanvas) {
     }
     EXPECT_EQ(direct.Drawn(), 1);  // the last step drew the ramp alone
     EXPECT_EQ(throughCanvas.Drawn(), 1);
+    // The last paint is known by its ops' points: one point of the ramp moved by the least step a
+    // float takes is drawn again, the same points once more are not.
+    ramp[200].y = std::nextafter(ramp[200].y, 100.0f);
+    setOps();
+    direct.Paint(section, static_cast<uint32_t*>(bits), nullptr, width, height, plan, false, nullptr);
+    EXPECT_EQ(direct.Drawn(), 1);
+    direct.Paint(section, static_cast<uint32_t*>(bits), nullptr, width, height, plan, false, nullptr);
+    EXPECT_EQ(direct.Drawn(), 0);
 }
 
 // A chart built off screen keeps nothing while it stays there (no canvas, kept copy or kept
