@@ -54,8 +54,7 @@ void DisplayChartLogic::SetZoom(float v) {
 }
 
 void DisplayChartLogic::UpdateTotal(uint32_t equaliserId, uint32_t crossoverId) {
-    std::vector<float>& xs = Rows().xs;
-    std::vector<float>& ys = Rows().ys;
+    auto& [xs, ys] = Rows();
     const dsp::ChartCurve* e = curves_.FindCurve(equaliserId);
     const dsp::ChartCurve* x = curves_.FindCurve(crossoverId);
     if (!e || !x || e->count < 1 || x->count < 1) return;
@@ -76,8 +75,7 @@ void DisplayChartLogic::UpdateTotal(uint32_t equaliserId, uint32_t crossoverId) 
 
 void DisplayChartLogic::ShowResponse(uint32_t id, const model::BiquadSection* sections, int count,
                                      bool repaint, bool bypassed) {
-    std::vector<float>& xs = Rows().xs;
-    std::vector<float>& ys = Rows().ys;
+    auto& [xs, ys] = Rows();
     engine_.ComputeSectionsResponse(sections, count, xs.data(), ys.data(), dsp::kKeptRange);
     curves_.SetCurve(id, dsp::kKindEqualiser, xs.data() + dsp::kFirstKeptBin,
                      ys.data() + dsp::kFirstKeptBin, dsp::kKeptBins, dsp::kCloseToZero, repaint);
@@ -87,8 +85,7 @@ void DisplayChartLogic::ShowResponse(uint32_t id, const model::BiquadSection* se
 
 void DisplayChartLogic::ShowCrossoverResponse(uint32_t id, const model::CrossoverParams& block,
                                               const model::CrossoverSections& sections, bool repaint) {
-    std::vector<float>& xs = Rows().xs;
-    std::vector<float>& ys = Rows().ys;
+    auto& [xs, ys] = Rows();
     engine_.ComputeCrossoverResponse(block, sections, xs.data(), ys.data(), dsp::kKeptRange);
     const bool flat = block.FilterType == -1 || block.FilterType == model::kFullRange ||
                       block.FilterModel == -1;
@@ -101,9 +98,8 @@ void DisplayChartLogic::ShowCrossoverResponse(uint32_t id, const model::Crossove
 void DisplayChartLogic::ShowSumResponse(bool show, const model::DspChannelRecord* records,
                                         const model::CrossoverSections* sections,
                                         const int32_t* triples, int count, bool repaint) {
-    std::vector<float>& xs = Rows().xs;
-    std::vector<float>& ys = Rows().ys;
     if (show && triples && count > 0 && records && sections) {
+        auto& [xs, ys] = Rows();
         speakers_.clear();
         for (int i = 0; i < count; ++i) {
             const int p = triples[3 * i], k = triples[3 * i + 1], o = triples[3 * i + 2];

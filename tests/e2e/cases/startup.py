@@ -40,7 +40,10 @@ class StartUp(Case):
         if dlg is None:
             self.fail("no start-up dialog")
         screen_w, screen_h = (int(v) for v in slot.SCREEN.split("x")[:2])
-        _, _, x, y, w, h = self.state(dlg)
+        state = self.state(dlg)
+        if state is None:
+            self.fail("the start-up dialog went away")
+        _, _, x, y, w, h = state
         self.assertTrue(w >= 500 and h >= 300, f"{w} x {h}: smaller than its picture")
         self.assertEqual((x, y), ((screen_w - w) // 2, (screen_h - h) // 2), f"{w} x {h} at ({x}, {y})")
         self.splash(0)
