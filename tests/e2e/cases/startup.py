@@ -36,9 +36,7 @@ class StartUp(Case):
         # that size.
         self.prepare()
         self.start()
-        dlg = self.wait_window("#32770", "", 20000)
-        if dlg is None:
-            self.fail("no start-up dialog")
+        dlg = self.until(self.startup_dialog, 20, "the start-up dialog", fail="no start-up dialog")
         screen_w, screen_h = (int(v) for v in slot.SCREEN.split("x")[:2])
         state = self.state(dlg)
         if state is None:

@@ -372,6 +372,8 @@ class Case(unittest.TestCase):
             self.fail(f'no box "{text}"')
         button = self.until(lambda: self.box_button(box, index), 5, "its button", fail=f'no button in "{text}"')
         self.click(button)
+        # Until it has gone from the screen, so that the next step does not find it closing.
+        self.until(lambda: not (self.state(box) or [False])[0], 5, "the box closed", fail=False)
         return box
 
     def warning_text(self):
@@ -420,9 +422,7 @@ class Case(unittest.TestCase):
 
     def splash(self, mode=1):
         """The start-up dialog: choose a connection mode (0 Offline, 1 Target, 2 Rescue Mode), confirm."""
-        dlg = self.wait_window("#32770", "", 20000)
-        if dlg is None:
-            self.fail("no start-up dialog")
+        dlg = self.until(self.startup_dialog, 20, "the start-up dialog", fail="no start-up dialog")
         if mode != 1:
             combo = self.child(dlg, "ComboBox")
             if combo is None:
@@ -430,6 +430,12 @@ class Case(unittest.TestCase):
             self.send(combo, CB_SETCURSEL, mode, 0)
             self.post(dlg, WM_COMMAND, make_long(layout.Startup.MODE_COMBO_ID, CBN_SELCHANGE), int(combo, 16))
         self.click(dlg, *layout.Startup.CONFIRM_AT, how="dblclick")
+
+    def startup_dialog(self):
+        """The start-up dialog on the screen: the program's untitled dialog with the mode choice
+        (another untitled dialog, such as a box on its way out, is not it); None when not there."""
+        dlg = self.wait_window("#32770", "", 1000)
+        return dlg if dlg is not None and self.child(dlg, "ComboBox") is not None else None
 
     def main_window(self, timeout_ms=20000):
         main = self.wait_window("DIALOGUIMODULE", "darvix", timeout_ms)
