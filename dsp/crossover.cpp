@@ -425,20 +425,29 @@ int DesignCrossover(CrossoverParams& x, CrossoverSections& out) {
         return 1;
     }
 
+    // A block that cannot be designed keeps no sections of the filter it replaced: they belong to
+    // other fields, and a record holding both would send (and draw) one filter's coefficients
+    // under another's fields. Without a count the sender leaves the record out.
+    auto refuse = [&]() {
+        out.section.fill(identity);
+        x.sectionCount = 0;
+        return 0;
+    };
+
     const bool lowPass = x.FilterType == model::kLowPass;
     const bool highPass = x.FilterType == model::kHighPass;
     const bool bandPass = x.FilterType == model::kBandPass;
     const bool knownType = lowPass || highPass || bandPass;
-    if (x.FilterModel != model::kLinkwitz && x.FilterModel != model::kButterworth) return 0;
+    if (x.FilterModel != model::kLinkwitz && x.FilterModel != model::kButterworth) return refuse();
 
     // Values the panel never offers may come from a file or the device: refuse what cannot give
     // a sound filter instead of sending it on.
     if (knownType) {
         const float slope = highPass ? x.HFSlope : x.LFSlope;
-        if (!SlopeUsable(slope)) return 0;
-        if ((lowPass || bandPass) && !CutoffUsable(x.LPFreq)) return 0;
-        if ((highPass || bandPass) && !CutoffUsable(x.HPFreq)) return 0;
-        if (bandPass && !(x.LPFreq < x.HPFreq)) return 0;
+        if (!SlopeUsable(slope)) return refuse();
+        if ((lowPass || bandPass) && !CutoffUsable(x.LPFreq)) return refuse();
+        if ((highPass || bandPass) && !CutoffUsable(x.HPFreq)) return refuse();
+        if (bandPass && !(x.LPFreq < x.HPFreq)) return refuse();
     }
     const int n = !knownType ? -1 : static_cast<int>((highPass ? x.HFSlope : x.LFSlope) / 6.0f);
     const double lp = x.LPFreq, hp = x.HPFreq;
@@ -509,12 +518,12 @@ int DesignCrossover(CrossoverParams& x, CrossoverSections& out) {
         if (lowPass) count = DesignButterworthLowPass(kSampleRate, lp, n, num, den);
         else if (highPass) count = DesignButterworthHighPass(kSampleRate, hp, n, num, den);
         else if (bandPass) count = DesignButterworthBandPass(kSampleRate, lp, hp, n, num, den);
-        if (count < 1) return 0;
+        if (count < 1) return refuse();
         RowsToSections(num, den, 0, count, design.section.data());
     }
 
     for (int i = 0; i < count; ++i)
-        if (!SectionIsStable(design.section[i])) return 0;
+        if (!SectionIsStable(design.section[i])) return refuse();
     out = design;
     x.sectionCount = count;
     return 1;

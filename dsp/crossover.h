@@ -15,11 +15,11 @@ constexpr double kPi = 3.141592653589793;
 using Row = double[5];
 
 // Designs the crossover of a block into its sections (at most kMaxCrossoverSections) and sets its
-// section count. Returns 1 when designed; 0 when not, in which case the sections and the count are
-// unchanged — except for a Linkwitz design of order 0 or less, which leaves identity sections and
-// count 0 as the device expects. A block whose values cannot give a sound filter (a slope outside
-// 0..48 dB, a cut-off outside (0, 24000) Hz, a band pass whose edges cross, a design with a
-// non-finite coefficient or an unstable pole) is refused.
+// section count. Returns 1 when designed; 0 when not, in which case the sections are identity
+// sections and the count is 0 (a Linkwitz design of order 0 or less sets the order fields of its
+// identity sections as well). A block whose values cannot give a sound filter (an unknown family,
+// a slope outside 0..48 dB, a cut-off outside (0, 24000) Hz, a band pass whose edges cross, a
+// design with a non-finite coefficient or an unstable pole) is refused that way.
 int DesignCrossover(model::CrossoverParams& params, model::CrossoverSections& sections);
 
 // Fixed-order builders (f in Hz); their sections keep a0 as designed.

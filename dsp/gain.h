@@ -7,6 +7,11 @@ namespace dsp {
 
 inline double DbToLinear(double dB) { return std::pow(10.0, dB / 20.0); }
 
+// The level stored for a linear gain of 0, which has no level in dB (20 log10 0 is minus
+// infinity): -360 dB, 20 log10 of 1e-18, the floor the equalisers' curves already have. What is
+// designed, drawn and sent for such a band follows from this value (1e-18 on the wire).
+constexpr float kZeroGainDb = -360.0f;
+
 // Linear to decibels at the caller's precision: float gains received from the unit are converted
 // in float, as they always were, so that every stored value stays bit-identical.
 inline double LinearToDb(double g) { return 20.0 * std::log10(g); }

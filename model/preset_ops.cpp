@@ -211,13 +211,15 @@ int TuningModel::ApplyEqCurve(std::span<const uint8_t> frame) {
     float gain[kBandCount];
     for (int k = 0; k < kBandCount; ++k) {
         gain[k] = devlink::GetF32LE(&frame[6 + 4 * k]);
-        if (!std::isfinite(gain[k]) || !(gain[k] > 0.0f)) return 1;
+        // A factor below 0 has no level in dB; 0 is a silenced band (the floor level below).
+        if (!std::isfinite(gain[k]) || gain[k] < 0.0f) return 1;
     }
 
     DspChannelRecord& r = presets_[currentPreset_].channel[output];
     {
         std::lock_guard<std::mutex> guard(locks_[kLockEqGains]);
-        for (int k = 0; k < kBandCount; ++k) r.EQGain[k] = dsp::LinearToDb(gain[k]);
+        for (int k = 0; k < kBandCount; ++k)
+            r.EQGain[k] = gain[k] == 0.0f ? dsp::kZeroGainDb : dsp::LinearToDb(gain[k]);
     }
     observer_->ShowEqualiser(output);
     SetEqBandGain(output, -1);

@@ -104,9 +104,13 @@ void TuningModel::SetEqFromDevice(int channel, int preset, const float gains[kBa
     }
     std::lock_guard<std::mutex> guard(locks_[kLockEqGains]);
     for (int k = 0; k < kBandCount; ++k) {
-        // A factor of 0 or below has no level in dB (minus infinity or NaN): that band keeps its
-        // gain rather than poisoning its filter and the slider.
-        if (gains[k] > 0.0f) r.EQGain[k] = dsp::LinearToDb(gains[k]);
+        // A factor of 0 (a band the unit silences) is stored at the floor level instead of minus
+        // infinity, which no filter, slider or file could hold. One below 0 has no level at all
+        // (NaN): that band keeps its gain.
+        if (gains[k] == 0.0f)
+            r.EQGain[k] = dsp::kZeroGainDb;
+        else if (gains[k] > 0.0f)
+            r.EQGain[k] = dsp::LinearToDb(gains[k]);
     }
     dsp::ComputeEqBands(&r);
 }
@@ -136,8 +140,10 @@ void TuningModel::SetCrossoverFromDevice(int channel, int preset, int32_t filter
     x.bInvPhase = invPhase;
     x.bXoLink = xoLink;
     CrossoverToMenuIds(&x);
-    // What the design refuses (crossing band-pass edges, an unknown type or family) keeps the
-    // sections and count it had; the received values stay, as on the device.
+    // The received values stay, as on the device, also when the design refuses them (crossing
+    // band-pass edges, an unknown type or family): the record is then left without sections, so
+    // that a later full write leaves it out rather than send these fields with the coefficients of
+    // the filter they replaced.
     dsp::DesignCrossover(x, sections_[preset][channel]);
 }
 

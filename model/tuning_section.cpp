@@ -3,6 +3,8 @@
 #include <bit>
 #include <cmath>
 
+#include "dsp/gain.h"
+
 namespace model {
 
 static_assert(std::endian::native == std::endian::little,
@@ -44,6 +46,14 @@ std::string RecordProblem(const DspChannelRecord& r) {
         if (!std::isfinite(slope) || slope < 0.0f || slope > static_cast<float>(kHighestSlope))
             return "a crossover slope is not between 0 and 48 dB per octave";
     return "";
+}
+
+// A band the unit reported silenced (a linear gain of 0) is minus infinity dB in files written
+// that way; it is held at the floor level the model stores for it. Any other value that is no
+// number stays a damage the reader refuses.
+void TakeSilencedBands(DspChannelRecord& r) {
+    for (float& gain : r.EQGain)
+        if (std::isinf(gain) && gain < 0.0f) gain = dsp::kZeroGainDb;
 }
 
 // What must never come from a file: the run-time word, the reserved words and the designed
@@ -119,6 +129,7 @@ std::string TuningSection::Read(SectionReader& in, const SectionContext& context
         in.ReadU32(&index);  // the preset index is not used: blocks come in ascending order
         in.ReadBytes(&s.block[b], sizeof(DspPreset));
         for (int o = 0; o < kChannelCount; ++o) {
+            TakeSilencedBands(s.block[b].channel[o]);
             const std::string problem = RecordProblem(s.block[b].channel[o]);
             if (!problem.empty())
                 return "preset " + std::string(PresetName(s.blockPreset[b])) + ", record " +

@@ -314,12 +314,13 @@ TEST(DesignCrossover, RefusesWhatCannotGiveASoundFilter) {
         CrossoverSections s;
         for (auto& sec : s.section) {
             sec = IdentitySection();
-            sec.b[1] = 0.125;  // a marker that must survive
+            sec.b[1] = 0.125;  // a marker of an earlier design
         }
-        const CrossoverSections before = s;
         EXPECT_EQ(dsp::DesignCrossover(x, s), 0);
-        EXPECT_EQ(x.sectionCount, 3);
-        EXPECT_EQ(std::memcmp(&before, &s, sizeof s), 0);
+        // Nothing of the filter these fields replaced stays behind them.
+        EXPECT_EQ(x.sectionCount, 0);
+        for (int i = 0; i < model::kMaxCrossoverSections; ++i)
+            EXPECT_TRUE(IsIdentity(s.section[i])) << i;
     }
     // The frequency a type does not use may hold anything.
     EXPECT_EQ(Design(kLowPass, kLinkwitz, 500, nan, 12).result, 1);

@@ -226,6 +226,7 @@ TEST(ApplyEqCurve, TakesALiveCurveIntoTheChannelAndItsLinkedPartner) {
     for (int k = 0; k < kBandCount; ++k) gain[k] = 1.0f;
     gain[0] = 10.0f;
     gain[17] = 0.5f;
+    gain[30] = 0.0f;  // a band the unit silences
     view.calls.clear();
     EXPECT_EQ(m.ApplyEqCurve(EqCurveFrame(1, gain)), 1);
 
@@ -235,6 +236,14 @@ TEST(ApplyEqCurve, TakesALiveCurveIntoTheChannelAndItsLinkedPartner) {
         EXPECT_NEAR(r.EQGain[0], 20.0f, 1e-5);
         EXPECT_NEAR(r.EQGain[17], -6.0206f, 1e-4);
         EXPECT_EQ(r.EQGain[5], 0.0f);
+        // 20 log10 0 has no value: the floor level, 20 log10 1e-18, and the band designed from it.
+        EXPECT_EQ(r.EQGain[30], -360.0f);
+        BiquadSection silenced = IdentitySection();
+        dsp::ComputeEqBand(&silenced, 1e-18, 30);
+        for (int i = 0; i < 3; ++i) {
+            EXPECT_DOUBLE_EQ(r.eqSections[30].b[i], silenced.b[i]) << i;
+            EXPECT_DOUBLE_EQ(r.eqSections[30].a[i], silenced.a[i]) << i;
+        }
         for (int k = 0; k < kBandCount; ++k) EXPECT_TRUE(m.IsDirty(0, o, kDirtyBand0 + k)) << k;
         BiquadSection want = IdentitySection();
         dsp::ComputeEqBand(&want, 10.0, 0);
@@ -275,7 +284,7 @@ TEST(ApplyEqCurve, OtherFramesAreLeftAndUnusableCurvesChangeNothing) {
         int band;
         float value;
     } cases[] = {
-        {"output 8", 8, 0, 2.0f},  {"output 255", 255, 0, 2.0f}, {"gain 0", 0, 30, 0.0f},
+        {"output 8", 8, 0, 2.0f},       {"output 255", 255, 0, 2.0f},
         {"negative gain", 0, 3, -1.0f}, {"NaN gain", 0, 0, nan},  {"infinite gain", 0, 9, inf},
     };
     for (const Case& c : cases) {
@@ -306,12 +315,16 @@ TEST(EditRecompute, MarksOnlyWhatWasDesignedAndOnlyWhileTracking) {
 
     EXPECT_EQ(m.UpdateCrossoverCoefficients(2), 1);
     EXPECT_TRUE(m.IsDirty(0, 2, kDirtyCrossover));
-    // A band pass whose edges cross cannot be designed: not marked, sections kept.
+    // A band pass whose edges cross cannot be designed: not marked, and left without the
+    // sections of the filter it had, which belong to other fields.
     m.Record(0, 1).crossover.LPFreq = 6000;
-    const BiquadSection kept = m.Sections(0, 1).section[0];
+    ASSERT_NE(m.Sections(0, 1).section[0].b[0], 1.0);
     EXPECT_EQ(m.UpdateCrossoverCoefficients(1), 0);
     EXPECT_FALSE(m.IsDirty(0, 1, kDirtyCrossover));
-    EXPECT_EQ(m.Sections(0, 1).section[0].b[0], kept.b[0]);
+    EXPECT_EQ(m.Record(0, 1).crossover.sectionCount, 0);
+    EXPECT_EQ(m.Sections(0, 1).section[0].b[0], 1.0);
+    EXPECT_EQ(m.Sections(0, 1).section[0].a[0], 1.0);
+    EXPECT_EQ(m.Sections(0, 1).section[0].b[1], 0.0);
     EXPECT_EQ(m.UpdateCrossoverCoefficients(8), 0);
 
     m.SetOnline(0);

@@ -9,9 +9,11 @@
 #include <string>
 #include <vector>
 
+#include "dsp/eq.h"
 #include "link/bytes.h"
 #include "model/setup_file.h"
 #include "model/tuning_section.h"
+#include "frame_helpers.h"
 #include "test_support.h"
 #include "tuned_model.h"
 
@@ -225,7 +227,7 @@ TEST(SetupFile, DamagedFilesAreRefusedAndChangeNothing) {
         {"kind -5", [&](auto& b) { putI32(b, RecordAt(0, 2, 3, 12), -5); }, "speaker kind is -5"},
         {"NaN gain", [&](auto& b) { putF32(b, RecordAt(0, 2, 4, 92 + 4 * 30), nan); },
          "band 31 is not a number"},
-        {"infinite gain", [&](auto& b) { putF32(b, RecordAt(0, 0, 1, 92), -inf); }, "band 1"},
+        {"infinite gain", [&](auto& b) { putF32(b, RecordAt(0, 0, 1, 92), inf); }, "band 1"},
         {"NaN low pass", [&](auto& b) { putF32(b, RecordAt(0, 1, 0, 16 + 28), nan); },
          "low-pass frequency"},
         {"infinite high pass", [&](auto& b) { putF32(b, RecordAt(0, 1, 0, 16 + 36), inf); },
@@ -279,6 +281,63 @@ TEST(SetupFile, OddButSafeValuesAreKeptAsWritten) {
     source.model.DesignAllPresets();
     ASSERT_EQ(LoadSetupImage(BuildSetupImage(source.Setup()), target.Setup()), "");
     for (int p : {1, 2}) ExpectSamePreset(source.model, target.model, p);
+}
+
+// A band that the unit reported silenced (a linear gain of 0) is minus infinity dB in a file
+// written by a program that stores 20 log10 0 as it comes. Such files load: the band holds the
+// floor level, -360 dB (20 log10 1e-18), its filter is designed from that level, and the next
+// full write sends it as 1e-18.
+TEST(SetupFile, ABandAtMinusInfinityLoadsAtTheFloorLevel) {
+    const float inf = std::numeric_limits<float>::infinity();
+    constexpr size_t kPresetFileTuningStart = 28;  // after the preset file's header
+    struct Case {
+        const char* what;
+        int preset, output, band;
+        std::function<std::string(Files& source, Files& target, int preset, int output, int band)> load;
+    } cases[] = {
+        {"setup file", 1, 2, 9,
+         [&](Files& source, Files& target, int preset, int output, int band) {
+             std::vector<uint8_t> bytes = BuildSetupImage(source.Setup());
+             devlink::PutF32LE(&bytes[RecordAt(0, preset, output, 92 + 4 * band)], -inf);
+             return LoadSetupImage(bytes, target.Setup());
+         }},
+        {"preset file of the current preset", 0, 5, 0,
+         [&](Files& source, Files& target, int preset, int output, int band) {
+             std::vector<uint8_t> bytes;
+             if (!BuildPresetImage(preset, source.Preset(), &bytes)) return std::string("not built");
+             devlink::PutF32LE(&bytes[RecordAt(kPresetFileTuningStart, 0, output, 92 + 4 * band)], -inf);
+             std::string error;
+             const PresetFileStatus status = LoadPresetImage(bytes, preset, target.Preset(), &error);
+             return status == PresetFileStatus::kOk ? std::string() : "refused: " + error;
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Files source, target;
+        Tune(source.model);
+        ASSERT_EQ(c.load(source, target, c.preset, c.output, c.band), "");
+        const DspChannelRecord& r = target.model.Record(c.preset, c.output);
+        EXPECT_EQ(r.EQGain[c.band], -360.0f);
+        // The other bands as written.
+        EXPECT_EQ(r.EQGain[c.band + 1], source.model.Record(c.preset, c.output).EQGain[c.band + 1]);
+        BiquadSection silenced = IdentitySection();
+        dsp::ComputeEqBand(&silenced, 1e-18, c.band);
+        for (int i = 0; i < 3; ++i) {
+            EXPECT_DOUBLE_EQ(r.eqSections[c.band].b[i], silenced.b[i]) << i;
+            EXPECT_DOUBLE_EQ(r.eqSections[c.band].a[i], silenced.a[i]) << i;
+        }
+
+        msgtest::RecordingLink link;
+        target.model.MarkAllDirty();
+        target.model.SendPendingChanges(link.sender, nullptr);
+        int found = 0;
+        for (const devlink::Frame& f : link.frames) {
+            if (f[4] != 's' || f[5] != c.preset || f[6] != c.output) continue;
+            ++found;
+            EXPECT_FLOAT_EQ(msgtest::F32At(f, 7 + 4 * c.band), 1e-18f);
+        }
+        EXPECT_EQ(found, 1);
+    }
 }
 
 TEST(SetupFile, AFailedSaveKeepsTheOldFile) {

@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <cstring>
+#include <functional>
 #include <limits>
 #include <vector>
 
@@ -153,15 +154,38 @@ TEST(ReceiveEq, FactorsBecomeDecibels) {
     }
 }
 
-TEST(ReceiveEq, NonPositiveGainKeepsThatBand) {
+// A factor of 0 (a band the unit silences) has no level in dB: it is stored at the floor level,
+// -360 dB (20 log10 1e-18), its filter designed from that level, and a full write sends it back as
+// 1e-18. A factor below 0 has no level at all: that band keeps its gain.
+TEST(ReceiveEq, AGainOfZeroIsTheFloorLevelAndANegativeOneKeepsItsBand) {
     TuningModel m;
     m.Record(0, 1).EQGain[4] = 3.0f;
     m.Record(0, 1).EQGain[5] = -2.0f;
-    EXPECT_EQ(Offer(m, EqFrame(0, 1, {{4, 0.0f}, {5, -1.0f}, {6, 2.0f}})), 1);
-    EXPECT_EQ(m.Record(0, 1).EQGain[4], 3.0f);
-    EXPECT_EQ(m.Record(0, 1).EQGain[5], -2.0f);
-    EXPECT_NEAR(m.Record(0, 1).EQGain[6], 6.0206f, 1e-4);
-    for (int k = 0; k < kBandCount; ++k) EXPECT_TRUE(std::isfinite(m.Record(0, 1).eqSections[k].b[0]));
+    EXPECT_EQ(Offer(m, EqFrame(0, 1, {{4, 0.0f}, {5, -1.0f}, {6, 2.0f}, {7, -0.0f}})), 1);
+    const DspChannelRecord& r = m.Record(0, 1);
+    EXPECT_EQ(r.EQGain[4], -360.0f);
+    EXPECT_EQ(r.EQGain[7], -360.0f);
+    EXPECT_EQ(r.EQGain[5], -2.0f);
+    EXPECT_NEAR(r.EQGain[6], 6.0206f, 1e-4);
+    BiquadSection silenced = IdentitySection();
+    dsp::ComputeEqBand(&silenced, 1e-18, 4);
+    for (int i = 0; i < 3; ++i) {
+        EXPECT_DOUBLE_EQ(r.eqSections[4].b[i], silenced.b[i]) << i;
+        EXPECT_DOUBLE_EQ(r.eqSections[4].a[i], silenced.a[i]) << i;
+    }
+    for (int k = 0; k < kBandCount; ++k) EXPECT_TRUE(std::isfinite(r.eqSections[k].b[0]));
+
+    msgtest::RecordingLink link;
+    m.MarkAllDirty();
+    m.SendPendingChanges(link.sender, nullptr);
+    int found = 0;
+    for (const Frame& f : link.frames) {
+        if (f[4] != 's' || f[5] != 0 || f[6] != 1) continue;
+        ++found;
+        EXPECT_FLOAT_EQ(msgtest::F32At(f, 7 + 4 * 4), 1e-18f);
+        EXPECT_FLOAT_EQ(msgtest::F32At(f, 7 + 4 * 5), 0.7943282f);  // 10^(-2/20)
+    }
+    EXPECT_EQ(found, 1);
 }
 
 TEST(ReceiveCrossover, FieldsAfterTheSectionsMenuIdsAndDesign) {
@@ -214,21 +238,53 @@ TEST(ReceiveCrossover, UnusedFrequencyKeptAsReceived) {
     EXPECT_EQ(m.Record(0, 0).crossover.sectionCount, 2);
 }
 
-TEST(ReceiveCrossover, RefusedByTheDesignKeepsTheSections) {
-    // Crossing band-pass edges are stored as the device holds them; the sections stay as they were.
-    TuningModel m;
-    const CrossoverSections before = m.Sections(0, 1);
-    const int count = m.Record(0, 1).crossover.sectionCount;
+// Crossing band-pass edges are stored as the unit holds them, but no filter has them: the record
+// is left without sections, so that the next full write leaves it out instead of sending these
+// fields with the coefficients of the filter they replaced. A copy of that preset leaves its
+// copy without sections as well, whatever sections the destination had.
+TEST(ReceiveCrossover, RefusedByTheDesignLeavesNoSectionsForTheNextFullWrite) {
     XoFields x;
     x.type = kBandPass;
     x.model = kLinkwitz;
     x.lp = 5000;
     x.hp = 500;
     x.lfSlope = 12;
-    EXPECT_EQ(Offer(m, CrossoverFrame(0, 1, 2, x)), 1);
-    EXPECT_EQ(m.Record(0, 1).crossover.LPFreq, 5000.0f);
-    EXPECT_EQ(m.Record(0, 1).crossover.sectionCount, count);
-    EXPECT_EQ(std::memcmp(&before, &m.Sections(0, 1), sizeof before), 0);
+    constexpr int kChannel = 1;
+    struct Case {
+        const char* what;
+        int preset;                                 // the preset the frame is for
+        std::function<void(TuningModel&)> then;     // what the user does next
+        std::vector<int> withoutSections;           // presets whose record is left without sections
+    } cases[] = {
+        {"the current preset", 0, nullptr, {0}},
+        {"preset B, then copied over A", 1, [](TuningModel& m) { m.CopyPreset(1, 0); }, {1, 0}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        TuningModel m;
+        for (int p : c.withoutSections) ASSERT_GT(m.Record(p, kChannel).crossover.sectionCount, 0) << p;
+        EXPECT_EQ(Offer(m, CrossoverFrame(c.preset, kChannel, 2, x)), 1);
+        EXPECT_EQ(m.Record(c.preset, kChannel).crossover.LPFreq, 5000.0f);
+        EXPECT_EQ(m.Record(c.preset, kChannel).crossover.HPFreq, 500.0f);
+        if (c.then) c.then(m);
+        for (int p : c.withoutSections) {
+            EXPECT_EQ(m.Record(p, kChannel).crossover.sectionCount, 0) << p;
+            EXPECT_EQ(m.Record(p, kChannel).crossover.FilterType, kBandPass) << p;
+        }
+
+        // A full write: every assigned output of every preset sends its crossover but these.
+        msgtest::RecordingLink link;
+        m.MarkAllDirty();
+        m.SendPendingChanges(link.sender, nullptr);
+        int crossovers = 0;
+        for (const Frame& f : link.frames) {
+            if (f[4] != 't') continue;
+            ++crossovers;
+            for (int p : c.withoutSections)
+                EXPECT_FALSE(f[5] == p && f[6] == kChannel) << "preset " << p << ": " << msgtest::ToHex(f);
+        }
+        EXPECT_EQ(crossovers, kPresetCount * kChannelCount - static_cast<int>(c.withoutSections.size()));
+    }
 }
 
 TEST(ReceiveDelay, BigEndianSigned) {
