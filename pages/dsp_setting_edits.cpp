@@ -21,6 +21,16 @@ using Guard = std::lock_guard<std::mutex>;
 
 bool ValidBand(int band) { return band == -1 || band == -2 || (band >= 0 && band < kBandCount); }
 
+// A partner that took the edited channel's equaliser is drawn again with its new sections, as the
+// sum is: the multi-speaker view shows both. Before the edited channel's own curve, since showing
+// a channel's curves hides the others'.
+void ShowPartnerEq(DSPSettingLogic& page, int partner, int edited) {
+    model::TuningModel& m = page.Model();
+    if (partner < 0 || partner >= kChannelCount || partner == edited) return;
+    const DspChannelRecord& r = m.Record(m.CurrentPreset(), partner);
+    if (model::IsAssigned(r)) page.ShowChannelEq(partner, r.position, r.kind, false);
+}
+
 }  // namespace
 
 void DSPSettingLogic::TakeEqualiser(int output, const float* gains, const bool* bands,
@@ -80,13 +90,17 @@ void DSPSettingLogic::OnEqBandChanged(int band) {
     if (chartThere) chart->SetHoldRedraw(true);
 
     // The edited channel takes only the bands the panel moved: the panel holds no more than
-    // +-12 dB, and a band beyond that (from a file or the device) stays until it is moved.
+    // +-12 dB, and a band beyond that (from a file or the device) stays until it is moved. A
+    // group move moves a switched-on band only by the step it was held to, which may be 0.
     float panel[kBandCount];
     uint32_t link = Rec(c).EQLink, off = Rec(c).EQOff;
     eq_.GetGains(panel, kBandCount, &link, &off);
     bool moved[kBandCount];
-    for (int k = 0; k < kBandCount; ++k)
-        moved[k] = band == -1 || (band == -2 ? eq_.BandSwitch(k) : k == band);
+    for (int k = 0; k < kBandCount; ++k) {
+        const bool stepped =
+            eq_.BandSwitch(k) && panel[k] != EqPanelShows(eq_.Config(), Rec(c).EQGain[k]);
+        moved[k] = band == -1 || (band == -2 ? stepped : k == band);
+    }
     TakeEqualiser(c, panel, moved, link, off);
     m.SetEqBandGain(c, band);
 
@@ -106,15 +120,20 @@ void DSPSettingLogic::OnEqBandChanged(int band) {
         for (int k = 0; k < kBandCount; ++k)
             if (k == band || differs[k]) m.SetEqBandGain(d, k);
     };
+    auto followPartner = [&](int d) {
+        const int partner = m.GetMirrorChannel(d);
+        follow(partner);
+        ShowPartnerEq(*this, partner, c);
+    };
     const bool linked = Rec(c).EQLink != 0;
-    if (linked) follow(m.GetMirrorChannel(c));
+    if (linked) followPartner(c);
     if (m.WorkingMode() == 1) {
         const int position = Rec(c).position;
         for (int d = 0; d < kChannelCount; ++d) {
             if (d == c || !Assigned(d) || Rec(d).position != position) continue;
             follow(d);
             ShowChannelEq(d, Rec(d).position, Rec(d).kind, OneRowSelected());
-            if (linked) follow(m.GetMirrorChannel(d));
+            if (linked) followPartner(d);
         }
     }
     if (Assigned(c)) ShowChannelEq(c, Rec(c).position, Rec(c).kind, OneRowSelected());
@@ -146,14 +165,19 @@ void DSPSettingLogic::OnEqLinkChanged(int) {
         TakeEqualiser(d, gains.data(), nullptr, link, off);
         m.SetEqBandGain(d, -1);
     };
-    follow(m.GetMirrorChannel(c));
+    auto followPartner = [&](int d) {
+        const int partner = m.GetMirrorChannel(d);
+        follow(partner);
+        ShowPartnerEq(*this, partner, c);
+    };
+    followPartner(c);
     if (m.WorkingMode() == 1) {
         const int position = Rec(c).position;
         for (int d = 0; d < kChannelCount; ++d) {
             if (d == c || !Assigned(d) || Rec(d).position != position) continue;
             follow(d);
             ShowChannelEq(d, Rec(d).position, Rec(d).kind, OneRowSelected());
-            follow(m.GetMirrorChannel(d));
+            followPartner(d);
         }
     }
     if (Assigned(c)) ShowChannelEq(c, Rec(c).position, Rec(c).kind, OneRowSelected());
@@ -294,6 +318,10 @@ void DSPSettingLogic::OnCrossoverChanged(int distance, int link) {
                 CopyBlock(mirror, filter_.Block(), 0);
             design(mirror);
             design(mirrorLinked);
+            // The partner's curves are drawn again with their new sections, as the sum is: the
+            // multi-speaker view shows them beside it.
+            for (int o : {mirror, mirrorLinked})
+                if (o != c && Assigned(o)) ShowChannelCrossover(o, Rec(o).position, Rec(o).kind, false);
         }
         if (l >= 0 && Assigned(l) && views_.channelMap) {
             SpeakerTriple selected[kMaxTriples];

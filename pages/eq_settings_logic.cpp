@@ -9,9 +9,23 @@
 
 namespace pages {
 
+namespace {
+
+// The sliders' range is +-limit dB: +-6 in the dynamic-equalisation dialog, +-12 elsewhere.
+float Limit(EqConfig config) { return config.flagB ? 6.0f : 12.0f; }
+
+}  // namespace
+
+float EqPanelShows(EqConfig config, float gain) {
+    const float limit = Limit(config);
+    if (!(gain >= -limit)) return -limit;
+    return gain > limit ? limit : gain;
+}
+
 EqSettingsLogic::EqSettingsLogic(EqConfig config)
-    : min_(config.flagB ? -6.0f : -12.0f),
-      max_(config.flagB ? 6.0f : 12.0f),
+    : config_(config),
+      min_(-Limit(config)),
+      max_(Limit(config)),
       hasLink_(!config.flagA && !config.flagB),
       hasOff_(!config.flagB) {
     // The tuning page's panel starts with its link checked.
@@ -19,10 +33,7 @@ EqSettingsLogic::EqSettingsLogic(EqConfig config)
 }
 
 // A slider holds only values inside its range (a NaN becomes the minimum).
-float EqSettingsLogic::Clamp(float v) const {
-    if (!(v >= min_)) return min_;
-    return v > max_ ? max_ : v;
-}
+float EqSettingsLogic::Clamp(float v) const { return EqPanelShows(config_, v); }
 
 int EqSettingsLogic::GetGains(float* out, int n, uint32_t* link, uint32_t* off) const {
     if (!out || n <= 0) return 0;

@@ -21,6 +21,11 @@ struct EqConfig {
     bool flagB = false;  // the dynamic-equalisation dialog: +-6 dB, neither link nor off button
 };
 
+// What a slider of the panel shows for a gain: the gain held to the configuration's range (a NaN
+// shows the minimum). A gain beyond the range is shown at its limit and is not what the slider
+// reports back unless the slider moved.
+float EqPanelShows(EqConfig config, float gain);
+
 class EqSettingsLogic {
 public:
     static constexpr int kBands = model::kBandCount;
@@ -42,6 +47,7 @@ public:
 
     explicit EqSettingsLogic(EqConfig config = {});
 
+    EqConfig Config() const { return config_; }
     float Min() const { return min_; }
     float Max() const { return max_; }
     bool HasLink() const { return hasLink_; }
@@ -86,6 +92,7 @@ private:
         if (listener_) listener_(aspects);
     }
 
+    EqConfig config_;
     float min_, max_;
     bool hasLink_, hasOff_;
     std::array<float, kBands> values_{};

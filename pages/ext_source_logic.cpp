@@ -8,6 +8,7 @@
 #include "dsp/eq.h"
 #include "dsp/gain.h"
 #include "model/tables.h"
+#include "pages/eq_settings_logic.h"
 
 namespace pages {
 namespace {
@@ -21,6 +22,9 @@ constexpr MapRow kMapRows[] = {
     {49, 6, 25},  {51, 7, 25},  {72, 8, 20},  {76, 9, 25},  {75, 10, 25}, {80, 11, 21},
     {84, 12, 25}, {83, 13, 25}, {96, 14, 17}, {100, 15, 25}, {99, 16, 25}, {128, 22, 22},
 };
+
+// The page's equaliser panel: no link button, +-12 dB.
+constexpr EqConfig kSourcePanel{true, false};
 
 }  // namespace
 
@@ -279,8 +283,15 @@ void ExtSourceLogic::OnEqBandChanged(int band, const float* gains, uint32_t eqOf
     {
         std::lock_guard<std::mutex> g(eqLock_);
         ExtSourceRecord& r = records_[s];
-        for (int k = 0; k < kSourceBands; ++k)
-            if (std::isfinite(gains[k])) r.gains[k] = gains[k];
+        // Only the bands the panel changed take its values: its sliders hold no more than
+        // +-12 dB, and a band beyond that (from the unit or a file), shown at the limit, keeps
+        // its gain until its own slider moves. One band moved takes that band, Flat every band,
+        // a group move each band whose slider it moved (none when its step was held to 0).
+        for (int k = 0; k < kSourceBands; ++k) {
+            const bool moved = band == -1 || k == band ||
+                               (band == -2 && gains[k] != EqPanelShows(kSourcePanel, r.gains[k]));
+            if (moved && std::isfinite(gains[k])) r.gains[k] = gains[k];
+        }
         r.eqOff = eqOff;
         if (band == -1) {
             for (int k = 0; k < kSourceBands; ++k) dsp::ComputeEqBand(&r.sections[k], 1.0, k);

@@ -451,6 +451,45 @@ TEST(DspSettingLogic, AGainBeyondTheSlidersIsKeptUntilMoved) {
     EXPECT_EQ(p.R(3).EQGain[8], 11.0f);
 }
 
+// A group move steps the switched-on bands by what keeps all of them on the sliders. A band
+// beyond the sliders' range that the step did not move, also when the step was held to 0, keeps
+// its gain in the records and in the next 's' frame; one the step moved takes what its slider
+// shows.
+TEST(DspSettingLogic, AGroupMoveKeepsAGainBeyondTheSlidersThatItDidNotMove) {
+    const float kPlus15 = static_cast<float>(std::pow(10.0, 15.0 / 20.0));
+    struct Case {
+        const char* what;
+        float change;      // of band 10's slider
+        float band8, band10;
+    } cases[] = {
+        {"up: held to 0 by the band at the top", 2.0f, 15.0f, 0.0f},
+        {"down: both move", -2.0f, 10.0f, -2.0f},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Page p;
+        p.logic->StoreWorkingMode(kExpert);
+        p.R(0).EQGain[8] = 15.0f;
+        p.M().SetEqBandGain(0, 8);
+        p.ClickRow(0);
+        pages::EqSettingsLogic& eq = p.logic->Eq();
+        p.Send(eq.OnBandSwitchClicked(8, true));
+        p.Send(eq.OnBandSwitchClicked(10, true));
+        p.Cycle();
+        MoveBand(p, 10, c.change);
+        for (int o : {0, 3}) {  // the edited channel and its linked partner
+            EXPECT_EQ(p.R(o).EQGain[8], c.band8) << o;
+            EXPECT_EQ(p.R(o).EQGain[10], c.band10) << o;
+        }
+        EXPECT_EQ(p.Cycle(), "s0 s3");
+        for (const devlink::Frame& f : p.link.frames) {
+            EXPECT_FLOAT_EQ(msgtest::F32At(f, 7 + 4 * 8),
+                            c.band8 == 15.0f ? kPlus15 : static_cast<float>(std::pow(10.0, c.band8 / 20.0)));
+            EXPECT_FLOAT_EQ(msgtest::F32At(f, 7 + 4 * 10), static_cast<float>(std::pow(10.0, c.band10 / 20.0)));
+        }
+    }
+}
+
 // One speaker fed by two outputs: picking it in the car view makes its first row current.
 TEST(DspSettingLogic, ASpeakerOnTwoOutputsEditsItsFirstRow) {
     Page p;

@@ -1,7 +1,8 @@
-// The tuning page's chart when a channel's equaliser is off: the unit plays that channel without
-// its equaliser, so its total and its share of the acoustic sum must be those of the same channel
-// with flat gains, while its equaliser curve stays drawn as it is set. The flat channel is
-// computed on a second page of its own, through the same designs the unit gets.
+// The tuning page's chart as the program computes it. When a channel's equaliser is off: the unit
+// plays that channel without its equaliser, so its total and its share of the acoustic sum must be
+// those of the same channel with flat gains, while its equaliser curve stays drawn as it is set
+// (the flat channel is computed on a second page of its own, through the same designs the unit
+// gets). In the multi-speaker view: a linked edit redraws the partner's own curves.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -57,6 +58,15 @@ float LargestDifference(const dsp::ChartCurve& a, const dsp::ChartCurve& b) {
     return a.count == b.count && a.count > 3 ? worst : 1e9f;
 }
 
+// The curve's level in dB at the data point nearest a frequency.
+float LevelAt(const dsp::ChartCurve& c, double hz) {
+    const float x = static_cast<float>(std::log10(hz));
+    int best = -1;
+    for (int i = 0; i + 3 < c.count; ++i)
+        if (best < 0 || std::fabs(c.points[i].x - x) < std::fabs(c.points[best].x - x)) best = i;
+    return best < 0 ? 1e9f : c.points[best].y;
+}
+
 float Highest(const dsp::ChartCurve& c) {
     float top = -1e9f;
     for (int i = 0; i + 3 < c.count; ++i) top = std::max(top, c.points[i].y);
@@ -99,6 +109,51 @@ TEST(EqOffChart, TheTotalAndTheSumOfAChannelWithItsEqualiserOffAreThoseOfFlatGai
     flat.Select({0});
     off.logic->OnAppMessage(ui::MsgEqOffChanged, 0, 0);
     EXPECT_GT(LargestDifference(off.Curve(total), flat.Curve(total)), 5.0f);
+}
+
+}  // namespace
+
+namespace {
+
+// Two rows selected, the front woofers, with the left one edited: the chart shows both speakers'
+// curves beside their sum. An edit on the left one reaches the right one through the links; the
+// right one's own curves must show its new response, not the one it had.
+TEST(LinkedPartnerChart, AnEqualiserAndACrossoverStepRedrawThePartnersCurves) {
+    for (int mode : {1, 0}) {
+        SCOPED_TRACE(mode == 1 ? "Standard" : "Expert");
+        ChartPage page;
+        page.logic->StoreWorkingMode(mode);
+        page.Select({0, 3});
+        ASSERT_EQ(page.logic->EditedChannel(), 0);
+        ASSERT_EQ(page.R(0).EQLink, 1u);
+        ASSERT_EQ(page.R(0).crossover.bXoLink, 1u);
+        const uint32_t leftEq = pages::EqualiserCurveId(kFrontLeft, kWoofer);
+        const uint32_t rightEq = pages::EqualiserCurveId(kFrontRight, kWoofer);
+        const uint32_t leftXo = pages::CrossoverCurveId(kFrontLeft, kWoofer);
+        const uint32_t rightXo = pages::CrossoverCurveId(kFrontRight, kWoofer);
+
+        // One band step: 1 kHz (band 17) up 6 dB on the panel.
+        pages::EqSettingsLogic& eq = page.logic->Eq();
+        page.logic->Send(eq.OnSliderMoved(17, eq.Value(17) + 6.0f, 6.0f));
+        ASSERT_EQ(page.R(3).EQGain[17], 6.0f);
+        EXPECT_NEAR(Highest(page.Curve(rightEq)), 6.0f, 0.1f);
+        EXPECT_NEAR(LevelAt(page.Curve(rightEq), 1000.0), 6.0f, 0.1f);
+        EXPECT_LT(LargestDifference(page.Curve(rightEq), page.Curve(leftEq)), 1e-3f);
+
+        // One crossover step: the woofers' low pass from its menu, 800 Hz; a Linkwitz-Riley low
+        // pass is 6 dB down at its cut-off.
+        ASSERT_EQ(page.R(0).crossover.FilterModel, model::kLinkwitz);
+        ASSERT_NE(page.R(3).crossover.LPFreq, 800.0f);
+        ASSERT_TRUE(page.logic->Filter().OpenFieldPopup(pages::XoField::LpFreq).open);
+        page.logic->Send(page.logic->Filter().OnMenuCommand(40057));
+        ASSERT_EQ(page.R(0).crossover.LPFreq, 800.0f);
+        ASSERT_EQ(page.R(3).crossover.LPFreq, 800.0f);
+        EXPECT_NEAR(LevelAt(page.Curve(rightXo), 800.0), -6.0f, 0.2f);
+        EXPECT_LT(LargestDifference(page.Curve(rightXo), page.Curve(leftXo)), 1e-3f);
+        // Both are shown, beside the sum.
+        EXPECT_TRUE(page.chart.chart.Curves().IsCurveShown(rightXo));
+        EXPECT_TRUE(page.chart.chart.Curves().IsCurveShown(dsp::kSumId));
+    }
 }
 
 }  // namespace

@@ -13,10 +13,12 @@
 
 #include "dsp/eq.h"
 #include "link/bytes.h"
+#include "pages/eq_settings_logic.h"
 #include "pages/ext_source_logic.h"
 #include "pages/output_level_logic.h"
 #include "tests/model/frame_helpers.h"
 #include "tests/pages/source_page.h"
+#include "ui/messages.h"
 
 namespace {
 
@@ -242,6 +244,98 @@ TEST(ExtSourceControls, EqualiserEditsOnlyWhileASourceIsLit) {
     p.logic.OnEqBandSwitch(2, 0);
     EXPECT_EQ(p.logic.Record(1).bandSwitches[2], 0u);
     EXPECT_EQ(p.logic.Record(0).bandSwitches[30], 0u);
+}
+
+// The page over a real equaliser panel (+-12 dB, no link button): what the page puts on the
+// panel lands on its sliders, and a slider move reaches the page as the window passes it on, with
+// the panel's gains.
+struct PanelView : RecordingSourceView {
+    pages::EqSettingsLogic panel{pages::EqConfig{true, false}};
+    void PanelSetGains(const float* g, int n, uint32_t off) override {
+        RecordingSourceView::PanelSetGains(g, n, off);
+        panel.SetGains(g, n, 0, off);
+    }
+    void PanelSetBandEnables(const uint32_t* s, int n) override {
+        RecordingSourceView::PanelSetBandEnables(s, n);
+        panel.SetBandEnables(s, n);
+    }
+};
+
+void Deliver(ExtSourceLogic& logic, pages::EqSettingsLogic& panel, const pages::Notification& n) {
+    if (n.id != ui::MsgEqBandChanged) return;
+    float gains[31] = {};
+    uint32_t link = 0, off = 0;
+    panel.GetGains(gains, 31, &link, &off);
+    logic.OnEqBandChanged(static_cast<int>(n.wParam), gains, off);
+}
+
+// A band the unit set beyond the panel's +-12 dB is shown at the limit. It keeps its gain in the
+// record, on the chart and in the next '{' frame through every edit that does not move its own
+// slider: another band's move, a group move held to 0 by it; a group move that moves it, Flat or
+// its own slider give it what the slider shows.
+TEST(ExtSourceControls, AGainBeyondThePanelIsKeptUntilItsSliderMoves) {
+    const float kPlus15 = static_cast<float>(std::pow(10.0, 15.0 / 20.0));
+    struct Case {
+        const char* what;
+        uint32_t switches;  // band switches the unit reports
+        int band;           // slider moved (-1: Flat)
+        float change;
+        float band3, band7;  // dB after the edit; 15 is the unit's own gain
+    } cases[] = {
+        {"another band", 0, 7, 6.0f, 15.0f, 6.0f},
+        {"group move held to 0", (1u << 3) | (1u << 7), 7, 2.0f, 15.0f, 0.0f},
+        {"group move down", (1u << 3) | (1u << 7), 7, -2.0f, 10.0f, -2.0f},
+        {"its own slider", 0, 3, -1.0f, 11.0f, 0.0f},
+        {"Flat", 0, -1, 0.0f, 0.0f, 0.0f},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        PanelView view;
+        ExtSourceLogic logic(&view, true);
+        msgtest::RecordingLink link;
+        view.visible = false;
+        logic.Start();
+        view.visible = true;
+        uint32_t flags[5] = {0, 1, 0, 0, 0};
+        logic.ApplyToControls(flags, 5, -1, -2);
+        logic.OnSourcePicked(1);
+        std::vector<float> linear(31, 1.0f);
+        linear[3] = kPlus15;
+        ASSERT_EQ(logic.OnDeviceReply(EqReply(1, linear, c.switches, 0, 0, 0, 28).data(), 140), 1);
+        ASSERT_EQ(view.panel.Value(3), 12.0f);
+        logic.SendPendingChanges(link.sender);
+        link.Clear();
+
+        const pages::Notification n =
+            c.band < 0 ? view.panel.OnFlat()
+                       : view.panel.OnSliderMoved(c.band, view.panel.Value(c.band) + c.change, c.change);
+        Deliver(logic, view.panel, n);
+
+        const ExtSourceRecord r = logic.Record(1);
+        auto linearOf = [&](float dB) { return dB == 15.0f ? kPlus15 : static_cast<float>(std::pow(10.0, dB / 20.0)); };
+        EXPECT_NEAR(r.gains[3], c.band3, 1e-5f);
+        EXPECT_NEAR(r.gains[7], c.band7, 1e-5f);
+        // The chart's curve: band 3's section is the one of its gain.
+        ASSERT_EQ(view.lastSections.size(), 31u);
+        model::BiquadSection expected{};
+        dsp::ComputeEqBand(&expected, c.band == -1 ? 1.0 : linearOf(c.band3), 3);
+        for (int i = 0; i < 3; ++i) {
+            EXPECT_NEAR(view.lastSections[3].b[i], expected.b[i], 1e-6) << i;
+            EXPECT_NEAR(view.lastSections[3].a[i], expected.a[i], 1e-6) << i;
+        }
+        // The next '{' frame.
+        logic.SendPendingChanges(link.sender);
+        int found = 0;
+        for (const devlink::Frame& f : link.frames) {
+            if (f[4] != 0x7B) continue;
+            ++found;
+            EXPECT_EQ(f[5], 1);
+            EXPECT_FLOAT_EQ(msgtest::F32At(f, 6 + 4 * 3), linearOf(c.band3));
+            EXPECT_FLOAT_EQ(msgtest::F32At(f, 6 + 4 * 7), linearOf(c.band7));
+            EXPECT_FLOAT_EQ(msgtest::F32At(f, 6 + 4 * 20), 1.0f);
+        }
+        EXPECT_EQ(found, 1);
+    }
 }
 
 TEST(ExtSourceControls, ResetAndTheOutputLevelsMaster) {
