@@ -7,9 +7,12 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 #include <memory>
+#include <vector>
 
 #include "model/tables.h"
+#include "model/tuning_section.h"
 #include "computing_chart.h"
 #include "page_doubles.h"
 
@@ -154,6 +157,48 @@ TEST(LinkedPartnerChart, AnEqualiserAndACrossoverStepRedrawThePartnersCurves) {
         EXPECT_TRUE(page.chart.chart.Curves().IsCurveShown(rightXo));
         EXPECT_TRUE(page.chart.chart.Curves().IsCurveShown(dsp::kSumId));
     }
+}
+
+}  // namespace
+
+namespace {
+
+// A setup file written after the unit reported a band silenced holds minus infinity for it. It
+// loads, and the page shows the band at the floor level, -360 dB: the panel's slider at its bottom,
+// the chart's curve of that channel far below anything the sliders make, every point a number.
+TEST(SilencedBandChart, ASetupFileWithMinusInfinityShowsTheFloorLevel) {
+    ChartPage page;
+    std::vector<uint8_t> bytes;
+    model::SectionWriter w(bytes);
+    w.WriteU32(5072);
+    w.WriteU32(76);
+    w.WriteU32(1);
+    for (uint32_t p = 0; p < 4; ++p) {
+        w.WriteU32(p);
+        for (int o = 0; o < 8; ++o) {
+            model::DspChannelRecord r = page.logic->Model().Record(p, o);
+            if (o == 0) r.EQGain[17] = -std::numeric_limits<float>::infinity();  // 1 kHz
+            w.WriteBytes(&r, sizeof r);
+        }
+    }
+    for (int i = 0; i < 4; ++i) w.WriteU32(0);
+    model::TuningSection section(page.logic->Model());
+    model::SectionReader in(bytes);
+    const model::SectionContext setup;
+    ASSERT_EQ(section.Read(in, setup), "");
+    section.Apply(setup);
+
+    page.Select({0});
+    EXPECT_EQ(page.R(0).EQGain[17], -360.0f);
+    EXPECT_EQ(page.logic->Eq().Value(17), -12.0f);
+    EXPECT_EQ(page.logic->Eq().ReadoutText(17), "-12.0");
+    const dsp::ChartCurve& eq = page.Curve(pages::EqualiserCurveId(kFrontLeft, kWoofer));
+    ASSERT_GT(eq.count, 3);
+    for (int i = 0; i < eq.count; ++i) ASSERT_TRUE(std::isfinite(eq.points[i].y)) << i;
+    EXPECT_LT(LevelAt(eq, 1000.0), -60.0f);
+    // A peaking section that deep is far down across the whole band, not only at its centre: its
+    // skirts are the reciprocal of a +360 dB boost's.
+    for (double hz : {20.0, 100.0, 1000.0, 10000.0, 20000.0}) EXPECT_LT(LevelAt(eq, hz), -100.0f) << hz;
 }
 
 }  // namespace
