@@ -118,44 +118,65 @@ TEST(EqOffChart, TheTotalAndTheSumOfAChannelWithItsEqualiserOffAreThoseOfFlatGai
 
 namespace {
 
-// Two rows selected, the front woofers, with the left one edited: the chart shows both speakers'
-// curves beside their sum. An edit on the left one reaches the right one through the links; the
-// right one's own curves must show its new response, not the one it had.
+// A click on a row of the channel map, plain or with Ctrl, as the map's window passes it on.
+void ClickRow(ChartPage& page, int row, bool ctrl) {
+    const pages::Notification n = page.map.OnLButtonDown(
+        100, pages::ChannelMapLogic::kRowTop + pages::ChannelMapLogic::kRowHeight * row + 14, ctrl);
+    if (n) page.logic->Send(n);
+}
+
+// A linked pair is never selected together (the Ctrl-click rule keeps each side apart), but the
+// partner of an edited speaker is drawn as soon as it is selected with another speaker: the
+// multi-speaker view shows the curves the chart holds beside a sum it computes from the sections.
+// So an edit that reaches the partner through the links must leave the partner's own curves with
+// its new response. Here: Subwoofer L edited with the front-left woofer selected, Subwoofer R
+// following; then the front-right woofer and Subwoofer R selected.
 TEST(LinkedPartnerChart, AnEqualiserAndACrossoverStepRedrawThePartnersCurves) {
+    constexpr int kSubL = 6, kSubR = 7, kLeftWoofer = 0, kRightWoofer = 3;
     for (int mode : {1, 0}) {
         SCOPED_TRACE(mode == 1 ? "Standard" : "Expert");
         ChartPage page;
         page.logic->StoreWorkingMode(mode);
-        page.Select({0, 3});
-        ASSERT_EQ(page.logic->EditedChannel(), 0);
-        ASSERT_EQ(page.R(0).EQLink, 1u);
-        ASSERT_EQ(page.R(0).crossover.bXoLink, 1u);
-        const uint32_t leftEq = pages::EqualiserCurveId(kFrontLeft, kWoofer);
-        const uint32_t rightEq = pages::EqualiserCurveId(kFrontRight, kWoofer);
-        const uint32_t leftXo = pages::CrossoverCurveId(kFrontLeft, kWoofer);
-        const uint32_t rightXo = pages::CrossoverCurveId(kFrontRight, kWoofer);
+        ClickRow(page, kLeftWoofer, false);
+        ClickRow(page, kSubL, true);
+        ASSERT_EQ(page.map.CountSelected(), 2);
+        ASSERT_EQ(page.logic->EditedChannel(), kSubL);
+        ASSERT_EQ(page.R(kSubL).EQLink, 1u);
+        ASSERT_EQ(page.R(kSubL).crossover.bXoLink, 1u);
+        const uint32_t leftEq = pages::EqualiserCurveId(model::kSubwooferSpot, model::kSubwooferL);
+        const uint32_t rightEq = pages::EqualiserCurveId(model::kSubwooferSpot, model::kSubwooferR);
+        const uint32_t leftXo = pages::CrossoverCurveId(model::kSubwooferSpot, model::kSubwooferL);
+        const uint32_t rightXo = pages::CrossoverCurveId(model::kSubwooferSpot, model::kSubwooferR);
 
         // One band step: 1 kHz (band 17) up 6 dB on the panel.
         pages::EqSettingsLogic& eq = page.logic->Eq();
         page.logic->Send(eq.OnSliderMoved(17, eq.Value(17) + 6.0f, 6.0f));
-        ASSERT_EQ(page.R(3).EQGain[17], 6.0f);
+        ASSERT_EQ(page.R(kSubR).EQGain[17], 6.0f);
+
+        // One crossover step: the low pass from its menu, 50 Hz; a Linkwitz-Riley low pass is 6 dB
+        // down at its cut-off.
+        ASSERT_EQ(page.R(kSubL).crossover.FilterType, model::kLowPass);
+        ASSERT_EQ(page.R(kSubL).crossover.FilterModel, model::kLinkwitz);
+        ASSERT_NE(page.R(kSubR).crossover.LPFreq, 50.0f);
+        ASSERT_TRUE(page.logic->Filter().OpenFieldPopup(pages::XoField::LpFreq).open);
+        page.logic->Send(page.logic->Filter().OnMenuCommand(
+            static_cast<uint32_t>(model::GetFrequencyMenuId(model::FindFrequencyIndex(50.0f, -1)))));
+        ASSERT_EQ(page.R(kSubL).crossover.LPFreq, 50.0f);
+        ASSERT_EQ(page.R(kSubR).crossover.LPFreq, 50.0f);
+
+        // The other side: its woofer, then Ctrl-click on Subwoofer R.
+        ClickRow(page, kRightWoofer, false);
+        ClickRow(page, kSubR, true);
+        ASSERT_EQ(page.map.CountSelected(), 2);
+        ASSERT_EQ(page.logic->EditedChannel(), kSubR);
+        EXPECT_TRUE(page.chart.chart.Curves().IsCurveShown(rightEq));
+        EXPECT_TRUE(page.chart.chart.Curves().IsCurveShown(rightXo));
+        EXPECT_TRUE(page.chart.chart.Curves().IsCurveShown(dsp::kSumId));
         EXPECT_NEAR(Highest(page.Curve(rightEq)), 6.0f, 0.1f);
         EXPECT_NEAR(LevelAt(page.Curve(rightEq), 1000.0), 6.0f, 0.1f);
         EXPECT_LT(LargestDifference(page.Curve(rightEq), page.Curve(leftEq)), 1e-3f);
-
-        // One crossover step: the woofers' low pass from its menu, 800 Hz; a Linkwitz-Riley low
-        // pass is 6 dB down at its cut-off.
-        ASSERT_EQ(page.R(0).crossover.FilterModel, model::kLinkwitz);
-        ASSERT_NE(page.R(3).crossover.LPFreq, 800.0f);
-        ASSERT_TRUE(page.logic->Filter().OpenFieldPopup(pages::XoField::LpFreq).open);
-        page.logic->Send(page.logic->Filter().OnMenuCommand(40057));
-        ASSERT_EQ(page.R(0).crossover.LPFreq, 800.0f);
-        ASSERT_EQ(page.R(3).crossover.LPFreq, 800.0f);
-        EXPECT_NEAR(LevelAt(page.Curve(rightXo), 800.0), -6.0f, 0.2f);
+        EXPECT_NEAR(LevelAt(page.Curve(rightXo), 50.0), -6.0f, 0.3f);
         EXPECT_LT(LargestDifference(page.Curve(rightXo), page.Curve(leftXo)), 1e-3f);
-        // Both are shown, beside the sum.
-        EXPECT_TRUE(page.chart.chart.Curves().IsCurveShown(rightXo));
-        EXPECT_TRUE(page.chart.chart.Curves().IsCurveShown(dsp::kSumId));
     }
 }
 
