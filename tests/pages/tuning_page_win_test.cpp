@@ -5,6 +5,8 @@
 // questions in the real box, a disabled page, and nothing leaked by pages and popups.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
 #include <cstring>
 #include <functional>
 #include <string>
@@ -493,6 +495,68 @@ TEST(TuningPageWin, NothingLeaksFromPagesAndPopups) {
     EXPECT_EQ(ui::LiveGdiplusObjects(), textObjects);
     ASSERT_EQ(menus.size(), 10u);
     for (HMENU m : menus) EXPECT_FALSE(IsMenu(m));
+}
+
+// ---- the page: a linked partner's curves ---------------------------------------------------------------
+
+// On the real page: Subwoofer L edited with the front-left woofer selected (a band dragged up on
+// the equaliser, the low pass chosen from its menu), Subwoofer R following through the links; then
+// the front-right woofer clicked and Subwoofer R Ctrl-clicked. The chart shows Subwoofer R's
+// curves beside the sum, and they are its new ones: the same as Subwoofer L's. A screenshot of
+// the page is left for a person to look at.
+TEST(TuningPageWin, ALinkedPartnerShowsItsNewCurvesInTheNextMultiSpeakerView) {
+    uitest::RecordingParent parent(1100, 800);
+    pages::DSPSetting page(parent.hwnd(), 0, 0, false, nullptr);
+    ScriptedTracker tracker;
+    page.Filter()->SetPopupTracker(&tracker);
+    const HWND map = page.Map()->GetHwnd();
+    auto clickRow = [&](int row, bool ctrl) {
+        const LPARAM at = Point(100, pages::ChannelMapLogic::kRowTop + pages::ChannelMapLogic::kRowHeight * row + 14);
+        SendMessageA(map, WM_LBUTTONDOWN, MK_LBUTTON | (ctrl ? MK_CONTROL : 0), at);
+        SendMessageA(map, WM_LBUTTONUP, ctrl ? MK_CONTROL : 0, at);
+        Pump();
+    };
+    constexpr int kSubL = 6, kSubR = 7;
+    clickRow(0, false);
+    clickRow(kSubL, true);
+    ASSERT_EQ(page.Logic().EditedChannel(), kSubL);
+
+    // Band 17 (1 kHz) dragged up by 32 pixels of its track.
+    ui::Slider& band = page.Eq()->Band(17);
+    const RECT t = band.ThumbRect();
+    const int x = (t.left + t.right) / 2, y = (t.top + t.bottom) / 2;
+    SendMessageA(band.GetWindow(), WM_LBUTTONDOWN, MK_LBUTTON, Point(x, y));
+    SendMessageA(band.GetWindow(), WM_MOUSEMOVE, MK_LBUTTON, Point(x, y - 32));
+    SendMessageA(band.GetWindow(), WM_LBUTTONUP, 0, Point(x, y - 32));
+    Pump();
+    const float gain = page.Model().Record(0, kSubR).EQGain[17];
+    ASSERT_GT(gain, 5.0f);
+    ASSERT_EQ(page.Model().Record(0, kSubL).EQGain[17], gain);
+
+    // The low pass from its menu: 50 Hz.
+    tracker.choose = static_cast<UINT>(model::GetFrequencyMenuId(model::FindFrequencyIndex(50.0f, -1)));
+    SendMessageA(page.Filter()->GetHwnd(), ui::MsgButtonClicked, 0,
+                 reinterpret_cast<LPARAM>(page.Filter()->FieldButton(XoField::LpFreq)->GetHwnd()));
+    Pump();
+    ASSERT_EQ(page.Model().Record(0, kSubR).crossover.LPFreq, 50.0f);
+
+    clickRow(3, false);
+    clickRow(kSubR, true);
+    ASSERT_EQ(page.Logic().EditedChannel(), kSubR);
+    const dsp::CurveList& curves = page.Chart()->Logic().Curves();
+    for (int kind : {0, 1}) {
+        SCOPED_TRACE(kind == 0 ? "equaliser" : "crossover");
+        const auto* right = curves.FindCurve(static_cast<uint32_t>(model::ParamIndex(kind, model::kSubwooferR, model::kSubwooferSpot)));
+        const auto* left = curves.FindCurve(static_cast<uint32_t>(model::ParamIndex(kind, model::kSubwooferL, model::kSubwooferSpot)));
+        ASSERT_TRUE(right && left);
+        EXPECT_TRUE(right->shown);
+        ASSERT_EQ(right->count, left->count);
+        float worst = 0.0f;
+        for (int i = 0; i < right->count; ++i) worst = std::max(worst, std::fabs(right->points[i].y - left->points[i].y));
+        EXPECT_LT(worst, 1e-3f);
+    }
+    EXPECT_TRUE(curves.IsCurveShown(dsp::kSumId));
+    uitest::Shot(page.GetHwnd(), "tuning_linked_partner_curves");
 }
 
 // ---- the page: disabled, and its questions in the real box ------------------------------------------
