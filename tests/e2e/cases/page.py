@@ -258,6 +258,48 @@ class TuningPage(Case):
         self.assertEqual(self.count_sent(mark, "y"), 1, f"more than one mute mask went: {self.sent_since(mark)}")
         self.close_dropping(self.main)
 
+    def test_page_mute_after_reset(self):
+        # Offline, the left subwoofer (output 7) muted on the channel map, then File > Reset
+        # Settings: that output has no speaker any more and every output is unmuted, so the
+        # output-level page's mute switch of output 7 looks as it did before the mute, not muted.
+        # (Offline nothing is sent; the next mute mask after a reset is checked natively.)
+        self.set_setting("AskReset", 0xFFFFFFFF)
+        main = self.offline()
+        tabs = self.tab_bar(main)
+        page = self.need_child(main, "MYFRAMEWND", layout.Main.PAGE, "tuning page")
+        channel_map = self.need_child(page, "MYFRAMEWND", Tuning.CHANNEL_MAP, "channel map")
+        w, h = layout.Levels.MUTE_SIZE
+
+        def seventh_mute():
+            mutes = sorted(
+                (c for c in self.children(main, "MYBTNWND", visible=1) if (c["w"], c["h"]) == (w, h)),
+                key=lambda c: c["x"],
+            )
+            return mutes[6]["hwnd"] if len(mutes) > 6 else None
+
+        def levels_switch(name):
+            """The output-level page shown; a screenshot of output 7's mute switch."""
+            self.click(tabs, *layout.TabBar.LEVELS_TAB)
+            mute = self.until(seventh_mute, 5, "the mute switches", fail="no mute switch of output 7")
+            time.sleep(0.5)
+            shot = self.shot(mute, f"e2e-mute-reset-{name}.bmp").read_bytes()
+            self.click(tabs, *layout.TabBar.TUNING_TAB)
+            self.idle(main)
+            return shot
+
+        open_face = levels_switch("open")
+        self.click(channel_map, 30, row_middle(6))  # the mute zone of Subwoofer L's row
+        self.idle(main)
+        muted_face = levels_switch("muted")
+        self.assertTrue(muted_face != open_face, "the output-level page did not show the mute")
+        self.choose(tabs, layout.TabBar.FILE, menu.kCmdResetSettings)
+        self.answer_box("This action resets all current settings.", 0)  # OK
+        self.idle(main)
+        time.sleep(0.5)
+        self.shot(page, "e2e-mute-reset-page.bmp")
+        self.assertTrue(levels_switch("reset") == open_face, "output 7 still shows muted after the reset")
+        self.close_dropping(main)
+
     def test_readback_shows_unit(self):
         # A unit whose read-back carries full-range crossovers on every output and no routing frame
         # (the simulated unit as it leaves the factory): the layout on screen stays, and the
