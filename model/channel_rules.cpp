@@ -1,7 +1,9 @@
 // The rules that keep the channels of a tuning consistent with each other: mirror partners, delays
 // from distances, and, in the Standard working mode, the ways of one position joined at common
 // frequencies.
+#include <array>
 #include <cstdint>
+#include <memory>
 #include <mutex>
 
 #include "model/frequency_steps.h"
@@ -337,6 +339,10 @@ void TuningModel::SetConfigMode(uint32_t mode) {
     workingMode_ = mode != 0 ? 1u : 0u;
     observer_->WorkingModeChanged(workingMode_);
     if (workingMode_ != 1) return;
+    BulkChange bulk(*this);
+    // The switch changes records of all four presets: each changed one is marked in its own
+    // preset, so that the unit holds what the screen shows once the idle cycle has run.
+    const auto before = std::make_unique<std::array<DspPreset, kPresetCount>>(presets_);
 
     // The filter type that each kind has in Standard mode (crossover words: the crossover lock).
     {
@@ -408,7 +414,7 @@ void TuningModel::SetConfigMode(uint32_t mode) {
     // The rules changed frequencies in every preset: all of them are designed again, so that no
     // preset keeps sections that no longer match its parameters.
     DesignAllPresets();
-    observer_->RefreshPages();
+    MarkChangedRecords(*before);
 }
 
 }  // namespace model

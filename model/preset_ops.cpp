@@ -48,19 +48,12 @@ int TuningModel::UpdateCrossoverCoefficients(int output) {
 }
 
 void TuningModel::CyclePresets(bool trackingOff) {
+    BulkChange bulk(*this);
     const uint32_t tracking = dirtyTracking_;
     if (trackingOff) dirtyTracking_ = 0;
-    const int previous = currentPreset_;
-    for (int p = 0; p < kPresetCount; ++p) {
-        currentPreset_ = p;
-        DesignPreset(p);
-        observer_->RefreshPages();
-        observer_->ShowListeningPoint(listeningPoint_[p]);
-    }
-    currentPreset_ = previous;
-    observer_->RefreshPages();
-    observer_->PresetSelected(previous);
-    observer_->ShowListeningPoint(listeningPoint_[previous]);
+    // Every preset is designed anew from what it now holds; the pages show the current one once,
+    // when the bulk change ends.
+    for (int p = 0; p < kPresetCount; ++p) DesignPreset(p);
     // Back to what it was: a bulk refresh must not start tracking edits while offline.
     dirtyTracking_ = tracking;
 }
@@ -78,19 +71,19 @@ void TuningModel::SelectPreset(int preset) {
     if (preset < 0 || preset >= kPresetCount || preset == currentPreset_) return;
     const uint32_t tracking = dirtyTracking_;
     dirtyTracking_ = 0;
-    currentPreset_ = preset;
-    observer_->ResetCrossoverPanel();
-    observer_->ClearChartCurves();
-    DesignPreset(preset);
-    observer_->RefreshPages();
-    observer_->PresetSelected(preset);
-    observer_->ShowListeningPoint(listeningPoint_[preset]);
-    observer_->ChannelStatesChanged();
+    {
+        BulkChange bulk(*this);
+        currentPreset_ = preset;
+        observer_->ResetCrossoverPanel();
+        observer_->ClearChartCurves();
+        DesignPreset(preset);
+    }
     dirtyTracking_ = tracking;
 }
 
 void TuningModel::CopyPreset(int source, int destination) {
     if (destination < 0 || destination >= kPresetCount) return;
+    BulkChange bulk(*this);
     if (source < 0 || source >= kPresetCount) {
         SetDefaultCrossovers(destination);
         DesignPreset(destination);
@@ -101,15 +94,13 @@ void TuningModel::CopyPreset(int source, int destination) {
     observer_->ClearChartCurves();
     // The records are copied whole; the copies get sections of their own when designed.
     if (source != destination) presets_[destination] = presets_[source];
-    DesignPreset(destination);
-    observer_->RefreshPages();
-    observer_->ChannelStatesChanged();
     listeningPoint_[destination] = listeningPoint_[source];
-    observer_->ShowListeningPoint(listeningPoint_[currentPreset_]);
+    DesignPreset(destination);
 }
 
 void TuningModel::ApplyConfiguration(std::span<const OutputAssignment> table) {
     if (!observer_->ViewsReady()) return;
+    BulkChange bulk(*this);
     observer_->ClearSpeakers();
     observer_->ResetCrossoverPanel();
     observer_->ResetDisplaySwitches();
@@ -156,6 +147,7 @@ void TuningModel::ApplyConfiguration(std::span<const OutputAssignment> table) {
 
 void TuningModel::ApplyDeviceConfiguration(std::span<const OutputAssignment> table) {
     if (!observer_->ViewsReady()) return;
+    BulkChange bulk(*this);
     observer_->ClearSpeakers();
     observer_->ResetCrossoverPanel();
     observer_->ResetDisplaySwitches();
@@ -197,6 +189,7 @@ void TuningModel::ApplyDeviceConfiguration(std::span<const OutputAssignment> tab
 // sent.
 void TuningModel::ShowReadBackTuning() {
     if (!observer_->ViewsReady()) return;
+    BulkChange bulk(*this);
     observer_->ResetCrossoverPanel();
     observer_->ClearChartCurves();
     CyclePresets(false);

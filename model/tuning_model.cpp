@@ -75,6 +75,7 @@ void ClearRecords(std::array<DspPreset, kPresetCount>& presets) {
 }  // namespace
 
 void TuningModel::ResetToDefaults() {
+    BulkChange bulk(*this);
     changed_ = 0;
     muteDirty_ = 0;
     mute_.fill(0);
@@ -220,6 +221,7 @@ void TuningModel::SetDefaultChannelCrossover(int output, int position, int kind)
 
 void TuningModel::SetDefaultCrossovers(int preset) {
     if (preset < 0 || preset >= kPresetCount) preset = currentPreset_;
+    BulkChange bulk(*this);
 
     bool changed = false;
     for (auto& r : presets_[preset].channel) {
@@ -246,8 +248,57 @@ void TuningModel::SetDefaultCrossovers(int preset) {
     }
 
     listeningPoint_[preset] = 0;
-    if (preset == currentPreset_) observer_->ShowListeningPoint(0);
-    if (changed) observer_->RefreshPages();
+}
+
+TuningModel::BulkChange::BulkChange(TuningModel& model) : model_(model) {
+    if (model_.bulkDepth_++ == 0) model_.bulkListeningPoint_ = model_.listeningPoint_;
+}
+
+TuningModel::BulkChange::~BulkChange() {
+    if (--model_.bulkDepth_ == 0) model_.EndBulkChange();
+}
+
+void TuningModel::EndBulkChange() {
+    // A full write carries no listening points, so a bulk change that moved one sends them here.
+    if (listeningPoint_ != bulkListeningPoint_) {
+        std::lock_guard<std::mutex> guard(locks_[kLockListening]);
+        SetListeningPointDirty();
+    }
+    // Showing the tuning marks nothing: what a bulk change sends is its own decision (the records
+    // it changed, a full write, or nothing when they came from the unit).
+    const uint32_t tracking = dirtyTracking_;
+    dirtyTracking_ = 0;
+    observer_->ShowTuning();
+    dirtyTracking_ = tracking;
+}
+
+void TuningModel::MarkChangedRecords(const std::array<DspPreset, kPresetCount>& before) {
+    for (int p = 0; p < kPresetCount; ++p) {
+        for (int o = 0; o < kChannelCount; ++o) {
+            const DspChannelRecord& a = before[p].channel[o];
+            const DspChannelRecord& b = presets_[p].channel[o];
+            const CrossoverParams& x = a.crossover;
+            const CrossoverParams& y = b.crossover;
+            // The fields each frame carries ('t', 'u', 's' with its link and off words, 'v', 'w',
+            // 'x'); menu ids and sections are the PC's own.
+            if (x.FilterType != y.FilterType || x.FilterModel != y.FilterModel ||
+                x.LPFreq != y.LPFreq || x.HPFreq != y.HPFreq || x.LFSlope != y.LFSlope ||
+                x.HFSlope != y.HFSlope || x.bInvPhase != y.bInvPhase || x.bXoLink != y.bXoLink)
+                SetDirty(p, o, kDirtyCrossover);
+            if (x.distance != y.distance || x.delay != y.delay || x.delayTrim != y.delayTrim)
+                SetDirty(p, o, kDirtyDelay);
+            bool eq = a.EQOff != b.EQOff || a.EQLink != b.EQLink;
+            bool mask = false;
+            for (int k = 0; k < kBandCount; ++k) {
+                eq = eq || a.EQGain[k] != b.EQGain[k];
+                mask = mask || a.btmskSel[k] != b.btmskSel[k];
+            }
+            if (eq) SetDirty(p, o, kDirtyBand0);
+            if (mask) SetDirty(p, o, kDirtyBandMask);
+            if (a.EQOff != b.EQOff) SetDirty(p, o, kDirtyEqOff);
+            if (a.EQLink != b.EQLink) SetDirty(p, o, kDirtyEqLink);
+        }
+    }
 }
 
 void TuningModel::SetDirty(int preset, int output, int flag) {

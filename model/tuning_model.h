@@ -42,6 +42,22 @@ public:
     void SetObserver(TuningObserver* observer) { observer_ = observer ? observer : &noObserver_; }
     TuningObserver& Observer() { return *observer_; }
 
+    // Held by every operation that changes the tuning at once, for as long as it runs. When the
+    // outermost one ends, a change of any listening point is marked for sending (while dirty
+    // tracking is on: a full write sends none, and the unit would keep its old ones), and the
+    // pages show the model again, once (TuningObserver::ShowTuning). An operation added later
+    // that holds one cannot leave the unit or the screen behind.
+    class BulkChange {
+    public:
+        explicit BulkChange(TuningModel& model);
+        ~BulkChange();
+        BulkChange(const BulkChange&) = delete;
+        BulkChange& operator=(const BulkChange&) = delete;
+
+    private:
+        TuningModel& model_;
+    };
+
     // Records and their sections.
     DspChannelRecord& Record(int preset, int output) { return presets_[preset].channel[output]; }
     const DspChannelRecord& Record(int preset, int output) const {
@@ -199,6 +215,11 @@ private:
     // ApplyLinkedCrossovers' rules, run while its locks are held; show is set when the edited
     // record was corrected.
     int LinkCrossovers(int output, const CrossoverParams& panel, int raw, bool& show);
+    // The end of the outermost bulk change.
+    void EndBulkChange();
+    // Marks for sending, each in its own preset, every record whose sent fields differ from the
+    // same record in `before` (while dirty tracking is on).
+    void MarkChangedRecords(const std::array<DspPreset, kPresetCount>& before);
 
     NullTuningObserver noObserver_;
     TuningObserver* observer_;
@@ -218,6 +239,8 @@ private:
     std::atomic<uint32_t> changed_{0};
     std::array<std::mutex, kLockGroupCount> locks_;
     std::ostream* sendLog_ = nullptr;
+    int bulkDepth_ = 0;
+    std::array<int32_t, kPresetCount> bulkListeningPoint_{};
 };
 
 }  // namespace model

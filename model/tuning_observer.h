@@ -20,10 +20,12 @@ public:
     virtual void ResetCrossoverPanel() = 0;
     virtual void ResetDisplaySwitches() = 0;
     virtual void ClearChartCurves() = 0;
-    // The car view shows this listening point of the current preset.
-    virtual void ShowListeningPoint(int point) = 0;
-    // The pages show the model again (and design the current preset's sections).
-    virtual void RefreshPages() = 0;
+    // Every operation that changes the tuning at once (a preset selected, copied or given its
+    // defaults, a file loaded, a new layout, a read-back, the working mode, a reset) ends here,
+    // once: the pages show the current preset of the model again, all of it (the current preset's
+    // sections designed, the panels, the chart, the selection in both views, the mutes, the
+    // listening point and the channel map's marks).
+    virtual void ShowTuning() = 0;
 
     // The crossover panel follows the working mode (it restricts filter types in Standard mode).
     virtual void WorkingModeChanged(uint32_t mode) = 0;
@@ -33,9 +35,6 @@ public:
     virtual void ShowEqualiser(int output) = 0;
     // The chart shows this output's new equaliser curve (and the sum when rows are selected).
     virtual void EqualiserCurveChanged(int output) = 0;
-    // The page shows the newly current preset after RefreshPages: the car view's selection and
-    // the chart follow the selected rows, the panels the edited channel.
-    virtual void PresetSelected(int preset) = 0;
     // The car view's speakers and the channel map's rows are removed.
     virtual void ClearSpeakers() = 0;
     // After a load: the channel map, the car view and the crossover panel take the speakers of
@@ -43,8 +42,6 @@ public:
     virtual void AssignmentLoaded(int preset) = 0;
     // The output-level page's icon of an output; output -1 clears every icon.
     virtual void LevelIconChanged(int output, int position, int kind, int variant) = 0;
-    // The channel map's on/off marks follow the current preset's records.
-    virtual void ChannelStatesChanged() = 0;
     // The whole tuning must go to the device (a new configuration while connected).
     virtual void FullWriteRequested() = 0;
 };
@@ -57,17 +54,14 @@ public:
     void ResetCrossoverPanel() override {}
     void ResetDisplaySwitches() override {}
     void ClearChartCurves() override {}
-    void ShowListeningPoint(int) override {}
-    void RefreshPages() override {}
+    void ShowTuning() override {}
     void WorkingModeChanged(uint32_t) override {}
     void ShowCrossover(int) override {}
     void ShowEqualiser(int) override {}
     void EqualiserCurveChanged(int) override {}
-    void PresetSelected(int) override {}
     void ClearSpeakers() override {}
     void AssignmentLoaded(int) override {}
     void LevelIconChanged(int, int, int, int) override {}
-    void ChannelStatesChanged() override {}
     void FullWriteRequested() override {}
 };
 

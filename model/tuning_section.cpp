@@ -161,6 +161,9 @@ void TuningSection::Apply(const SectionContext& context) {
     if (!staged_) return;
     const Staging& s = *staged_;
     TuningObserver& view = model_.Observer();
+    // A single preset loads only into the preset the user is looking at.
+    if (context.presetFile && context.slot != -1 && context.slot != model_.CurrentPreset()) return;
+    TuningModel::BulkChange bulk(model_);
 
     if (!context.presetFile) {
         ClearChannelFlags(model_);
@@ -200,8 +203,6 @@ void TuningSection::Apply(const SectionContext& context) {
         model_.CyclePresets(true);
     } else {
         const int current = model_.CurrentPreset();
-        // A single preset loads only into the preset the user is looking at.
-        if (context.slot != current) return;
         ClearChannelFlags(model_);
         view.ResetCrossoverPanel();
         view.ResetDisplaySwitches();
@@ -218,11 +219,8 @@ void TuningSection::Apply(const SectionContext& context) {
             r = f;
             ForgetDesign(r, model_.Sections(current, o));
         }
-        model_.DesignPreset(current);
-        view.RefreshPages();
-        view.ChannelStatesChanged();
         model_.SetListeningPointValue(current, s.listeningPoint[current]);
-        view.ShowListeningPoint(s.listeningPoint[current]);
+        model_.DesignPreset(current);
     }
     if (model_.Connected()) model_.SetChanged(1);
 }

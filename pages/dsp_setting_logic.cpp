@@ -111,6 +111,7 @@ void DSPSettingLogic::SelectSpeakersOfRows() {
     if (!views_.carView || !views_.channelMap) return;
     SpeakerTriple triples[kMaxTriples];
     const int n = views_.channelMap->ListSelected(triples, kMaxTriples);
+    if (n == 0) views_.carView->SetSpeakerSelected(-1, -1, false, true, true);
     for (int i = 0; i < n; ++i)
         views_.carView->SetSpeakerSelected(triples[i].position, triples[i].kind, true, i == 0,
                                            i == n - 1);
@@ -321,8 +322,9 @@ void DSPSettingLogic::OnCurveSwitches() {
 
 // ---- Application calls ------------------------------------------------------------------------
 
+// Reset Settings: the children are emptied, then the model's reset assigns its four speakers and
+// ends, as every bulk change does, in ShowTuning, which selects the first of them in both views.
 void DSPSettingLogic::ReloadAllPages() {
-    model::TuningModel& m = *model_;
     if (views_.carView) views_.carView->ClearSpeakers(true);
     if (views_.channelMap) views_.channelMap->ResetRows(true);
     filter_.SetDefaults();
@@ -331,39 +333,10 @@ void DSPSettingLogic::ReloadAllPages() {
     const float zeros[kBandCount] = {};
     eq_.SetGains(zeros, kBandCount, 0, 0);
 
-    // Every record keeps EQLink = bXoLink = 1, as a new tuning has them.
-    m.ResetToDefaults();
-    filter_.SetWorkingMode(m.WorkingMode());
-
-    if (views_.channelMap) {
-        if (views_.carView) SelectSpeakerOfRow(0);
-        for (int p = 0; p < model::kPresetCount; ++p) {
-            m.SetCurrentPreset(p);
-            for (int row = 0; row < kChannelCount; ++row) {
-                if (!Assigned(row)) continue;
-                m.UpdateCrossoverCoefficients(row);
-                m.SetEqBandGain(row, -1);
-                ShowChannelEq(row, Rec(row).position, Rec(row).kind, true);
-                ShowChannelCrossover(row, Rec(row).position, Rec(row).kind, true);
-            }
-        }
-        m.SetCurrentPreset(0);
-        if (views_.carView) {
-            SelectSpeakerOfRow(0);
-            ClearSum();
-            const int first = views_.channelMap->FirstSelected();
-            if (ValidOutput(first)) {
-                LoadPanels(first);
-                if (Assigned(first)) {
-                    UpdateChartCurve(Rec(first).position, Rec(first).kind, false);
-                    ShowChannelEq(first, Rec(first).position, Rec(first).kind, true);
-                    ShowChannelCrossover(first, Rec(first).position, Rec(first).kind, true);
-                }
-            }
-        }
-    }
-    m.SetCurrentPreset(0);
-    if (views_.carView) views_.carView->SelectListeningPoint(m.ListeningPoint(0));
+    // Every record keeps EQLink = bXoLink = 1, as a new tuning has them; the working mode is
+    // Standard again.
+    model_->ResetToDefaults();
+    filter_.SetWorkingMode(model_->WorkingMode());
 }
 
 void DSPSettingLogic::RefreshFromModel(bool keepSelection) {
@@ -442,14 +415,14 @@ void DSPSettingLogic::FullWriteRequested() {
     if (views_.messages) views_.messages->PostToMain(ui::MsgWriteToDevice, 1, ui::kWriteAtOnce);
 }
 
-// What a preset switch leaves to the page once the pages show the new preset: with several rows
-// selected the car view selects their speakers again and the chart shows their curves and their
-// sum; the panels show the edited channel, or nothing when there is none (the curve switches then
-// show no channel, which changes nothing on them); then the chart is drawn.
-void DSPSettingLogic::PresetSelected(int) {
+// The selection as a preset switch leaves it: the car view selects the speakers of the selected
+// rows; with several rows the chart shows their curves and their sum; the panels show the edited
+// channel, or nothing when there is none (the curve switches then show no channel, which changes
+// nothing on them); then the chart is drawn.
+void DSPSettingLogic::ShowSelection() {
     ChartView* chart = views_.chart;
+    SelectSpeakersOfRows();
     if (ManyRowsSelected()) {
-        SelectSpeakersOfRows();
         // Ends the chart's hold, which draws it.
         DrawMultiSelection();
         return;
@@ -458,20 +431,27 @@ void DSPSettingLogic::PresetSelected(int) {
     if (chart && chart->HasChart()) chart->Paint(true);
 }
 
+// The one refresh every bulk change of the tuning ends in. RefreshFromModel designs the current
+// preset and draws every row; the rest is what the model cannot know: which channel the panels
+// edit (never the first selected row when another one is current), the selected rows' sum, the
+// car view's selection, the mutes (which a new layout, a reset or a read-back set back in the
+// model while the hidden rows of the map and the output-level page kept theirs), the listening
+// point and the fds marks.
+void DSPSettingLogic::ShowTuning() {
+    model::TuningModel& m = *model_;
+    RefreshFromModel(views_.channelMap && views_.channelMap->CountSelected() > 0);
+    ShowSelection();
+    TakeMutes();
+    if (views_.carView) views_.carView->SelectListeningPoint(m.ListeningPoint(m.CurrentPreset()));
+    UpdateChannelMapStates();
+}
+
 void DSPSettingLogic::ResetDisplaySwitches() {
     if (views_.chart && views_.chart->HasSettings()) views_.chart->ResetSwitches(false);
 }
 
 void DSPSettingLogic::ClearChartCurves() {
     if (views_.chart && views_.chart->HasChart()) views_.chart->ClearCurves();
-}
-
-void DSPSettingLogic::ShowListeningPoint(int point) {
-    if (views_.carView) views_.carView->SelectListeningPoint(point);
-}
-
-void DSPSettingLogic::RefreshPages() {
-    RefreshFromModel(views_.channelMap && views_.channelMap->CountSelected() > 0);
 }
 
 void DSPSettingLogic::ShowCrossover(int output) {

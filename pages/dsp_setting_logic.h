@@ -81,6 +81,9 @@ public:
     // After a setup load: the channel map, the output-level page (0x800A) and, online, the unit
     // ('y') get the model's mutes.
     void ShareMutes();
+    // The channel map (every row, hidden ones too) and the output-level page (0x800A) show the
+    // model's mutes; nothing is marked for sending.
+    void TakeMutes();
 
     // The device status lines of the information panel.
     void ShowConnectionStatus(uint32_t version, int star, int remote, int rescue);
@@ -106,17 +109,14 @@ public:
     void ResetCrossoverPanel() override { filter_.SetDefaults(); }
     void ResetDisplaySwitches() override;
     void ClearChartCurves() override;
-    void ShowListeningPoint(int point) override;
-    void RefreshPages() override;
+    void ShowTuning() override;
     void WorkingModeChanged(uint32_t mode) override { filter_.SetWorkingMode(mode); }
     void ShowCrossover(int output) override;
     void ShowEqualiser(int output) override;
     void EqualiserCurveChanged(int output) override;
-    void PresetSelected(int preset) override;
     void ClearSpeakers() override;
     void AssignmentLoaded(int preset) override;
     void LevelIconChanged(int output, int position, int kind, int variant) override;
-    void ChannelStatesChanged() override { UpdateChannelMapStates(); }
     void FullWriteRequested() override;
 
 private:
@@ -130,6 +130,7 @@ private:
     void DrawSingle(int output);
     void DrawMultiView(bool redraw);
     void DrawMultiSelection();
+    void ShowSelection();
     void ClearSum();
     void SelectSpeakerOfRow(int row);
     void SelectSpeakersOfRows();

@@ -37,11 +37,20 @@ void DSPSettingLogic::OnChannelMapMutes() {
 // the map would then silently unmute.
 void DSPSettingLogic::ShareMutes() {
     model::TuningModel& m = *model_;
+    TakeMutes();
+    std::lock_guard<std::mutex> guard(m.Lock(model::kLockMute));
+    m.SetMuteDirty();
+}
+
+// Taking them sends nothing: the unit's mutes are never read back, so after a read-back the PC
+// does not know them, and an automatic 'y' would unmute the unit behind the installer's back. The
+// next 'y' goes out on the next mute click, and carries what the map then shows, hidden rows too.
+void DSPSettingLogic::TakeMutes() {
+    model::TuningModel& m = *model_;
     uint32_t mutes[model::kChannelCount] = {};
     {
         std::lock_guard<std::mutex> guard(m.Lock(model::kLockMute));
         for (int o = 0; o < model::kChannelCount; ++o) mutes[o] = m.Mute(o);
-        m.SetMuteDirty();
     }
     if (views_.channelMap) views_.channelMap->SetMuteFlags(mutes);
     if (views_.messages)

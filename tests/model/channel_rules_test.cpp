@@ -426,7 +426,7 @@ TEST(WorkingMode, StandardJoinsTheWaysOfEveryPosition) {
     EXPECT_EQ(m.WorkingMode(), 1u);
     ASSERT_FALSE(view.calls.empty());
     EXPECT_EQ(view.calls.front(), "mode 1");
-    EXPECT_EQ(view.calls.back(), "refresh");
+    EXPECT_EQ(view.calls.back(), "show tuning");
 
     EXPECT_EQ(r[0]->crossover.FilterType, kLowPass);
     EXPECT_EQ(r[0]->crossover.typeMenuId, 40014u);

@@ -84,8 +84,7 @@ TEST(SelectPreset, ShowsAndDesignsTheNewPresetWithoutMarkingAnything) {
 
     m.SelectPreset(2);
     EXPECT_EQ(m.CurrentPreset(), 2);
-    EXPECT_EQ(view.calls, (std::vector<std::string>{"reset panel", "clear chart", "refresh",
-                                                    "selected 2", "listening 3", "channel states"}));
+    EXPECT_EQ(view.calls, (std::vector<std::string>{"reset panel", "clear chart", "show tuning"}));
     ExpectDesigned(m, 2);
     EXPECT_TRUE(m.DirtyTracking());
     EXPECT_FALSE(AnyDirty(m));
@@ -117,7 +116,7 @@ TEST(CopyPreset, CopiesRecordsAndListeningPointAndDesignsTheCopy) {
     EXPECT_EQ(m.ListeningPoint(0), 2);
     ExpectDesigned(m, 0);
     EXPECT_EQ(view.calls, (std::vector<std::string>{"reset panel", "reset switches", "clear chart",
-                                                    "refresh", "channel states", "listening 2"}));
+                                                    "show tuning"}));
 
     // Any other source gives the destination its defaults; a destination out of range is ignored.
     m.CopyPreset(-1, 0);
@@ -170,8 +169,10 @@ TEST(ApplyConfiguration, BuildsTheDefaultTuningOfTheNewLayout) {
         ExpectDesigned(m, p);
     }
     EXPECT_TRUE(view.Saw("assign 3 0 3 5 1"));
-    EXPECT_TRUE(view.Saw("selected 1"));
-    EXPECT_EQ(view.calls.back(), "full write");
+    // The full write is posted, so the pages are shown before it starts.
+    ASSERT_GE(view.calls.size(), 2u);
+    EXPECT_EQ(view.calls[view.calls.size() - 2], "full write");
+    EXPECT_EQ(view.calls.back(), "show tuning");
     EXPECT_TRUE(m.DirtyTracking());
     EXPECT_FALSE(AnyDirty(m));
 

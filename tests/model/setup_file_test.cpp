@@ -164,8 +164,8 @@ TEST(SetupFile, RoundTripRestoresTheWholeTuning) {
     EXPECT_TRUE(target.view.Saw("loaded 3"));
     EXPECT_TRUE(target.view.Saw("icon -1 0 0 0"));
     EXPECT_TRUE(target.view.Saw("icon 2 0 3 3")) << "the tweeter with its passive variant";
-    EXPECT_TRUE(target.view.Saw("selected 2"));
-    EXPECT_EQ(calls.back(), "listening " + std::to_string(source.model.ListeningPoint(2)));
+    EXPECT_EQ(calls.back(), "show tuning");
+    EXPECT_EQ(target.model.ListeningPoint(2), source.model.ListeningPoint(2));
 }
 
 TEST(SetupFile, SectionsAreDesignedFromTheParametersNotTakenFromTheFile) {

@@ -28,20 +28,17 @@ public:
     void ResetCrossoverPanel() override { Log("reset panel"); }
     void ResetDisplaySwitches() override { Log("reset switches"); }
     void ClearChartCurves() override { Log("clear chart"); }
-    void ShowListeningPoint(int p) override { Log("listening " + std::to_string(p)); }
-    void RefreshPages() override { Log("refresh"); }
+    void ShowTuning() override { Log("show tuning"); }
     void WorkingModeChanged(uint32_t m) override { Log("mode " + std::to_string(m)); }
     void ShowCrossover(int o) override { Log("show crossover " + std::to_string(o)); }
     void ShowEqualiser(int o) override { Log("show eq " + std::to_string(o)); }
     void EqualiserCurveChanged(int o) override { Log("eq curve " + std::to_string(o)); }
-    void PresetSelected(int p) override { Log("selected " + std::to_string(p)); }
     void ClearSpeakers() override { Log("clear speakers"); }
     void AssignmentLoaded(int p) override { Log("loaded " + std::to_string(p)); }
     void LevelIconChanged(int o, int p, int k, int v) override {
         Log("icon " + std::to_string(o) + " " + std::to_string(p) + " " + std::to_string(k) + " " +
             std::to_string(v));
     }
-    void ChannelStatesChanged() override { Log("channel states"); }
     void FullWriteRequested() override { Log("full write"); }
 
     bool Saw(const std::string& line) const {

@@ -22,17 +22,14 @@ public:
     void ResetCrossoverPanel() override { calls.push_back("panel"); }
     void ResetDisplaySwitches() override { calls.push_back("switches"); }
     void ClearChartCurves() override { calls.push_back("chart"); }
-    void ShowListeningPoint(int p) override { calls.push_back("lp " + std::to_string(p)); }
-    void RefreshPages() override { calls.push_back("refresh"); }
+    void ShowTuning() override { calls.push_back("shown"); }
     void WorkingModeChanged(uint32_t mode) override { calls.push_back("mode " + std::to_string(mode)); }
     void ShowCrossover(int o) override { calls.push_back("crossover " + std::to_string(o)); }
     void ShowEqualiser(int o) override { calls.push_back("eq " + std::to_string(o)); }
     void EqualiserCurveChanged(int o) override { calls.push_back("eq curve " + std::to_string(o)); }
-    void PresetSelected(int p) override { calls.push_back("selected " + std::to_string(p)); }
     void ClearSpeakers() override { calls.push_back("clear speakers"); }
     void AssignmentLoaded(int p) override { calls.push_back("loaded " + std::to_string(p)); }
     void LevelIconChanged(int o, int, int, int) override { calls.push_back("icon " + std::to_string(o)); }
-    void ChannelStatesChanged() override { calls.push_back("states"); }
     void FullWriteRequested() override { calls.push_back("full write"); }
 
     bool ready = true;
@@ -250,7 +247,7 @@ TEST(TuningModel, CurrentPresetDefault) {
     obs.calls.clear();
 
     m.SetDefaultCrossovers(-1);  // the current preset
-    EXPECT_EQ(obs.calls, (std::vector<std::string>{"panel", "switches", "chart", "lp 0", "refresh"}));
+    EXPECT_EQ(obs.calls, (std::vector<std::string>{"panel", "switches", "chart", "shown"}));
     const Expected expected[] = {
         {kFrontLeft, kWoofer, kLowPass, 300, 6000},     {kFrontLeft, kMidrange, kBandPass, 300, 4000},
         {kFrontLeft, kTweeter, kHighPass, 300, 4000},   {kFrontRight, kWoofer, kLowPass, 300, 6000},
@@ -278,14 +275,16 @@ TEST(TuningModel, CurrentPresetDefault) {
     m.SetDefaultCrossovers(1);
     EXPECT_EQ(m.Record(1, 0).crossover.FilterType, kFullRange);
     EXPECT_EQ(m.Record(1, 0).crossover.LPFreq, 300.0f);
-    EXPECT_EQ(obs.calls, (std::vector<std::string>{"panel", "switches", "chart", "refresh"}));
+    EXPECT_EQ(obs.calls, (std::vector<std::string>{"panel", "switches", "chart", "shown"}));
     EXPECT_EQ(m.ListeningPoint(1), 0);
 
-    // Nothing assigned: nothing reset, nothing refreshed.
+    // Nothing assigned: nothing reset; the listening point still goes back to 0 and is shown.
     for (int o = 0; o < kChannelCount; ++o) m.Record(3, o).kind = kUnassigned;
+    m.SetListeningPointValue(3, 2);
     obs.calls.clear();
     m.SetDefaultCrossovers(3);
-    EXPECT_TRUE(obs.calls.empty());
+    EXPECT_EQ(obs.calls, (std::vector<std::string>{"shown"}));
+    EXPECT_EQ(m.ListeningPoint(3), 0);
 }
 
 TEST(TuningModel, DirtyFlagsOnlyWhileTracking) {

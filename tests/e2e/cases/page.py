@@ -54,6 +54,11 @@ def summary(e):
         return f"{c:02X} cut short"
 
 
+def row_middle(row):
+    """The middle of a channel-map row, in the map's pixels."""
+    return 35 + 28 * row + 14
+
+
 class TuningPage(Case):
     def tuning_start(self):
         """A started unit, read back, with its tuning page and crossover panel."""
@@ -178,6 +183,122 @@ class TuningPage(Case):
             self.fail(f"AskDelayRif written: {answer}")
         self.close_changed(self.main)
 
+
+    def last_sent(self, command, preset, channel):
+        """What the last frame of a kind the program sent for one output of one preset carried
+        after its preset and channel bytes (the unit keeps the last one it got); None when none
+        went."""
+        last = None
+        for e in self.trace.frames():
+            d = e.data
+            if e.kind == SENT and e.command == command and len(d) > 7 and d[5] == preset and d[6] == channel:
+                last = d
+        return None if last is None else bytes(last[7:-1])
+
+    def test_page_copy_preset(self):
+        # In preset B the front left woofer moves three distance steps away (12 samples) while
+        # the left subwoofer stays at 0, so its delay is 12. Back in A: the front left woofer,
+        # then a Ctrl-click on the left subwoofer (the current row now), Preset > Copy Preset From
+        # B. The panels show the subwoofer's copied record, so one distance step sends the
+        # subwoofer's own 'u' (B's distance 0 plus the step: 4, delay 8) and nothing else, and
+        # preset A's front left on the unit is B's front left.
+        self.tuning_start()
+        tabs = self.tab_bar(self.main)
+        channel_map = self.need_child(self.page, "MYFRAMEWND", Tuning.CHANNEL_MAP, "channel map")
+        self.click(tabs, *layout.TabBar.PRESET_B_TAB)
+        self.wait_frame(sent(cmd.PresetSelect, 0x01, length=7))
+        self.click(channel_map, 100, row_middle(0))  # the front left woofer
+        mark = self.trace.mark()
+        for _ in range(3):
+            self.press(self.panel, Crossover.DISTANCE_UP, at=(5, 4), what="distance button")
+        self.wait_sent(mark, "u 0 delay 0 distance 12 trim 0", "u 6 delay 12 distance 0 trim 0")
+        self.click(tabs, *layout.TabBar.PRESET_A_TAB)
+        self.wait_frame(sent(cmd.PresetSelect, 0x00, length=7))
+        self.click(channel_map, 100, row_middle(0))
+        self.click(channel_map, 100, row_middle(6), how="ctrlclick")  # Subwoofer L joins it
+        n = self.count(STORE_END)
+        self.choose(tabs, layout.TabBar.PRESET, menu.kCmdCopyFromA + 1)
+        self.write_done(self.main, n)
+        time.sleep(0.5)
+        self.shot(self.page, "e2e-copy-preset.bmp")
+        mark = self.trace.mark()
+        self.press(self.panel, Crossover.DISTANCE_UP, at=(5, 4), what="distance button")
+        self.wait_sent(mark, "u 6 delay 8 distance 4 trim 0")
+        time.sleep(1)
+        self.assertEqual(self.sent_since(mark), ["u 6 delay 8 distance 4 trim 0"], "other frames went with it")
+        self.assertEqual(self.last_sent(cmd.Delay, 0, 6)[:4], bytes([0, 8, 0, 4]), "the subwoofer's delay on the unit")
+        for what, c in (("crossover", cmd.Crossover), ("delay", cmd.Delay), ("equaliser", cmd.ChannelEq)):
+            a, b = self.last_sent(c, 0, 0), self.last_sent(c, 1, 0)
+            self.assertIsNotNone(a, f"no {what} of preset A's front left was sent")
+            self.assertEqual(a, b, f"preset A's front left {what} on the unit is not preset B's")
+        self.shot(self.page, "e2e-copy-preset-step.bmp")
+        self.close_changed(self.main)
+
+    def test_page_mute_after_wizard(self):
+        # The left subwoofer (output 7) muted on the channel map; the I/O wizard then leaves that
+        # output without a speaker (front woofers and a mono subwoofer) and every output
+        # unmuted, its row hidden. One click on front left's mute switch sends 'y' 01: front
+        # left's mute alone, not the hidden row's old one as well.
+        self.tuning_start()
+        tabs = self.tab_bar(self.main)
+        channel_map = self.need_child(self.page, "MYFRAMEWND", Tuning.CHANNEL_MAP, "channel map")
+        mark = self.trace.mark()
+        self.click(channel_map, 30, row_middle(6))  # the mute zone of Subwoofer L's row
+        self.wait_sent(mark, "y 40")
+        self.choose(tabs, layout.TabBar.CONFIG, menu.kCmdIoWizard)
+        d = self.need_wizard()
+        self.wizard_walk(d)
+        self.wizard_written()
+        self.idle(self.main)
+        time.sleep(0.5)
+        self.shot(self.page, "e2e-mute-after-wizard.bmp")
+        mark = self.trace.mark()
+        self.click(channel_map, 30, row_middle(0))  # the mute zone of the front left woofer's row
+        self.wait_sent(mark, "y 01")
+        self.assertEqual(self.count_sent(mark, "y"), 1, f"more than one mute mask went: {self.sent_since(mark)}")
+        self.close_dropping(self.main)
+
+    def test_page_mute_after_reset(self):
+        # Offline, the left subwoofer (output 7) muted on the channel map, then File > Reset
+        # Settings: that output has no speaker any more and every output is unmuted, so the
+        # output-level page's mute switch of output 7 looks as it did before the mute, not muted.
+        # (Offline nothing is sent; the next mute mask after a reset is checked natively.)
+        self.set_setting("AskReset", 0xFFFFFFFF)
+        main = self.offline()
+        tabs = self.tab_bar(main)
+        page = self.need_child(main, "MYFRAMEWND", layout.Main.PAGE, "tuning page")
+        channel_map = self.need_child(page, "MYFRAMEWND", Tuning.CHANNEL_MAP, "channel map")
+        w, h = layout.Levels.MUTE_SIZE
+
+        def seventh_mute():
+            mutes = sorted(
+                (c for c in self.children(main, "MYBTNWND", visible=1) if (c["w"], c["h"]) == (w, h)),
+                key=lambda c: c["x"],
+            )
+            return mutes[6]["hwnd"] if len(mutes) > 6 else None
+
+        def levels_switch(name):
+            """The output-level page shown; a screenshot of output 7's mute switch."""
+            self.click(tabs, *layout.TabBar.LEVELS_TAB)
+            mute = self.until(seventh_mute, 5, "the mute switches", fail="no mute switch of output 7")
+            time.sleep(0.5)
+            shot = self.shot(mute, f"e2e-mute-reset-{name}.bmp").read_bytes()
+            self.click(tabs, *layout.TabBar.TUNING_TAB)
+            self.idle(main)
+            return shot
+
+        open_face = levels_switch("open")
+        self.click(channel_map, 30, row_middle(6))  # the mute zone of Subwoofer L's row
+        self.idle(main)
+        muted_face = levels_switch("muted")
+        self.assertTrue(muted_face != open_face, "the output-level page did not show the mute")
+        self.choose(tabs, layout.TabBar.FILE, menu.kCmdResetSettings)
+        self.answer_box("This action resets all current settings.", 0)  # OK
+        self.idle(main)
+        time.sleep(0.5)
+        self.shot(page, "e2e-mute-reset-page.bmp")
+        self.assertTrue(levels_switch("reset") == open_face, "output 7 still shows muted after the reset")
+        self.close_dropping(main)
 
     def test_readback_shows_unit(self):
         # A unit whose read-back carries full-range crossovers on every output and no routing frame
