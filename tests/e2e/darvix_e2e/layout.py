@@ -168,3 +168,8 @@ class Sources:  # ExtSourceEq
 class Levels:  # OutputLevel: a channel's fader
     FADER_SIZE = (34, 229)
     MUTE_SIZE = (21, 20)  # the eight mute switches, one under each fader
+
+
+def level_icon(output):
+    """The speaker icon under output `output`'s fader (0..7) in the main window's client area."""
+    return Place(125 + 72 * output, Main.PAGE.y + 535, 71, 36)
