@@ -138,6 +138,11 @@ class Tuning:  # the DSPSetting page and its panels (in the page's client area)
 
 
 class Crossover:  # FilterSettings
+    # The buttons that open the fields' popups (the two frequency fields trade places in Band Pass).
+    TYPE = Place(101, 62)
+    LP_FREQ = Place(101, 112)
+    HP_FREQ = Place(211, 112)
+    HF_SLOPE = Place(211, 162)
     PHASE = Place(6, 268, 62, 22)
     DISTANCE_UP = Place(101, 212, 17, 9)
     TRIM_UP = Place(211, 212, 17, 9)
