@@ -5,6 +5,7 @@
 // each under its own. Two locks are always taken in the model's group order, and no model
 // operation (which locks for itself) runs while one is held.
 #include <array>
+#include <cstring>
 #include <mutex>
 
 #include "pages/dsp_setting_logic.h"
@@ -29,6 +30,19 @@ void ShowPartnerEq(DSPSettingLogic& page, int partner, int edited) {
     if (partner < 0 || partner >= kChannelCount || partner == edited) return;
     const DspChannelRecord& r = m.Record(m.CurrentPreset(), partner);
     if (model::IsAssigned(r)) page.ShowChannelEq(partner, r.position, r.kind, false);
+}
+
+// The words of a crossover block that its design and its crossover message carry: everything but
+// distance, delay and trim (the delay message's) and the sections themselves. Compared bit for bit,
+// so that a value read from a file or the unit that is not a number still counts as unchanged.
+bool SameFilter(const CrossoverParams& a, const CrossoverParams& b) {
+    CrossoverParams x = a, y = b;
+    for (CrossoverParams* p : {&x, &y}) {
+        p->distance = p->delay = p->delayTrim = 0;
+        p->sectionArray = 0;
+        p->sectionCount = 0;
+    }
+    return std::memcmp(&x, &y, sizeof x) == 0;
 }
 
 }  // namespace
@@ -246,13 +260,22 @@ void DSPSettingLogic::OnCrossoverChanged(int distance, int link) {
     const bool standard = m.WorkingMode() == 1;
     const bool one = OneRowSelected();
 
-    std::array<uint32_t, kChannelCount> linksBefore;
-    for (int o = 0; o < kChannelCount; ++o) linksBefore[o] = Rec(o).crossover.bXoLink;
+    // In Standard mode one edit may move the filters of several outputs: the neighbouring way the
+    // rules name, the mirror and its neighbour, and, at a three-way position, whichever way the
+    // joined chain or the middle way's copies move as well. Every output whose filter the edit
+    // changed is designed, marked and drawn before the notification returns, so that the panels,
+    // the chart and the unit never disagree; the outputs are found by comparing with this copy.
+    std::array<CrossoverParams, kChannelCount> before;
+    for (int o = 0; o < kChannelCount; ++o) before[o] = Rec(o).crossover;
     std::array<bool, kChannelCount> designed{};
     auto design = [&](int o) {
         if (o < 0 || o >= kChannelCount) return;
         m.UpdateCrossoverCoefficients(o);
         designed[o] = true;
+    };
+    auto designChanged = [&] {
+        for (int o = 0; o < kChannelCount; ++o)
+            if (!designed[o] && Assigned(o) && !SameFilter(Rec(o).crossover, before[o])) design(o);
     };
 
     CrossoverParams panel;
@@ -299,12 +322,12 @@ void DSPSettingLogic::OnCrossoverChanged(int distance, int link) {
         // The link flag travels in the crossover message: every output whose flag the toggle
         // changed is designed and marked, or the device keeps (and a read-back restores) the
         // old link.
-        for (int o = 0; o < kChannelCount; ++o)
-            if (!designed[o] && Assigned(o) && Rec(o).crossover.bXoLink != linksBefore[o]) design(o);
+        designChanged();
     } else if (distance == 1) {
         if (m.ComputeDelaysFromDistances(m.CurrentPreset(), c))
             filter_.SetCrossover(Rec(c).crossover);
         UpdateChannelMapStates();
+        designChanged();
     } else {
         design(c);
         design(l);
@@ -318,17 +341,14 @@ void DSPSettingLogic::OnCrossoverChanged(int distance, int link) {
                 CopyBlock(mirror, filter_.Block(), 0);
             design(mirror);
             design(mirrorLinked);
-            // The partner's curves are drawn again with their new sections, as the sum is: the
-            // multi-speaker view shows them beside it.
-            for (int o : {mirror, mirrorLinked})
-                if (o != c && Assigned(o)) ShowChannelCrossover(o, Rec(o).position, Rec(o).kind, false);
         }
-        if (l >= 0 && Assigned(l) && views_.channelMap) {
-            SpeakerTriple selected[kMaxTriples];
-            const int n = views_.channelMap->ListSelected(selected, kMaxTriples);
-            for (int i = 0; i < n; ++i)
-                if (selected[i].row == l) ShowChannelCrossover(l, Rec(l).position, Rec(l).kind, one);
-        }
+        designChanged();
+        // Every other output designed here gets its curve computed again, selected or not, so
+        // that the chart never keeps a filter the unit no longer plays; the edited channel comes
+        // last, since showing a channel's curves hides the others'.
+        for (int o = 0; o < kChannelCount; ++o)
+            if (o != c && designed[o] && Assigned(o))
+                ShowChannelCrossover(o, Rec(o).position, Rec(o).kind, false);
         ShowChannelCrossover(c, Rec(c).position, Rec(c).kind, one);
         if (ManyRowsSelected()) DrawMultiView(true);
     }

@@ -399,12 +399,75 @@ TEST_F(CarWizardWindow, IconClicksTogglesArrowsAndBoxesReachTheOwner) {
     Shot(car->GetHwnd(), "car_13");
 }
 
-TEST_F(CarWizardWindow, TooManyOutputsShowTheWarning) {
-    for (auto& e : table.outputTable) e.present = e.position >= 0 ? 1 : 0;
-    car->Logic().SetWizardStep(11, table.outputTable);
-    car->Logic().ShowTooManyChannelsWarning(car->Logic().CountOutputChannels() > 8);
-    EXPECT_TRUE(car->Logic().TooManyChannelsShown());
+// The share of the too-many overlay's own pixels that the car view's back buffer shows in the
+// overlay's place (speaker icons drawn over it hide a part).
+double OverlayShown(pages::CarChannel& car) {
+    const pages::PanelRect r = pages::CarChannelLogic::kTooManyRect;
+    const std::vector<uint32_t> shown = uitest::Grab(car.BackBuffer(), RECT{r.left, r.top, r.right, r.bottom});
+    uitest::LoadedBitmap overlay(IDB_WARN_OUTPUTS);
+    const std::vector<uint32_t> own = uitest::Grab(overlay.dc(), RECT{0, 0, r.right - r.left, r.bottom - r.top});
+    if (shown.empty() || shown.size() != own.size()) return -1.0;
+    size_t same = 0;
+    for (size_t i = 0; i < shown.size(); ++i) same += shown[i] == own[i] ? 1 : 0;
+    return static_cast<double>(same) / static_cast<double>(shown.size());
+}
+
+// Fronts and rears with every way, the center pair and both side subwoofers, chosen on the
+// speaker step: fourteen outputs, more than the device has. The crossover step opens with the
+// warning drawn and Next refused; passive groups that bring the count to eight or less take both
+// back, and undoing one brings them again.
+TEST_F(WizardWindow, TooManyOutputsShowTheWarningUntilPassiveGroupsBringThemToEightOrLess) {
+    dialogs::WizardDlg d(parent.hwnd(), 300, 100, false);
+    d.Start();
+    ShowWindow(d.GetHwnd(), SW_SHOWNOACTIVATE);
+    for (int step : {0, 1, 3, 4, 5}) {
+        ASSERT_EQ(d.Logic().Step(), step);
+        if (step == 5) {
+            SendMessageA(d.GetHwnd(), WM_TIMER, dialogs::WizardLogic::kInputTimer, 0);
+            uitest::Pump();  // offline: the first tick ends the setup
+        }
+        Press(d, WizButton::Next);
+    }
+    ASSERT_EQ(d.Logic().Step(), 10);
+    pages::CarChannel* car = d.Car();
+    ASSERT_TRUE(car);
+    // One side's speakers: the wizard adds each one's mirror, and Subwoofer R with Subwoofer L.
+    const std::vector<std::pair<int, int>> oneSide = {{0, 1}, {0, 2}, {0, 3}, {5, 1},
+                                                      {5, 3}, {1, 1}, {1, 3}, {4, 6}};
+    for (auto [p, k] : oneSide) ClickIcon(*car, p, k);
+    ASSERT_EQ(car->Logic().CountSelected(), 14);
+    // The overlay is not drawn on the speaker step.
+    EXPECT_LT(OverlayShown(*car), 0.2);
+    Press(d, WizButton::Next);
+    ASSERT_EQ(d.Logic().Step(), 11);
+    EXPECT_EQ(car->Logic().CountOutputChannels(), 14);
+    EXPECT_GT(OverlayShown(*car), 0.6) << "the warning is not drawn";
+    EXPECT_FALSE(Enabled(d.ButtonWindow(WizButton::Next)));
     Shot(car->GetHwnd(), "car_11_too_many");
+
+    auto toggle = [&](int t) {
+        ui::ChkWnd* w = car->Toggle(t);
+        ASSERT_TRUE(w);
+        ASSERT_TRUE(Visible(w->GetHwnd()));
+        uitest::Click(w->GetHwnd(), 5, 5);
+        uitest::Pump();
+    };
+    toggle(2);  // the center's woofer and tweeter as one group: 13 outputs
+    EXPECT_EQ(car->Logic().CountOutputChannels(), 13);
+    EXPECT_GT(OverlayShown(*car), 0.6);
+    EXPECT_FALSE(Enabled(d.ButtonWindow(WizButton::Next)));
+    toggle(1);  // both fronts three-way: 9
+    EXPECT_EQ(car->Logic().CountOutputChannels(), 9);
+    EXPECT_GT(OverlayShown(*car), 0.6);
+    EXPECT_FALSE(Enabled(d.ButtonWindow(WizButton::Next)));
+    toggle(5);  // both rears two-way: 2 + 1 + 2 + 2 subwoofers = 7
+    EXPECT_EQ(car->Logic().CountOutputChannels(), 7);
+    EXPECT_LT(OverlayShown(*car), 0.2) << "the warning stayed";
+    EXPECT_TRUE(Enabled(d.ButtonWindow(WizButton::Next)));
+    Shot(car->GetHwnd(), "car_11_seven");
+    toggle(5);  // the rears apart again: 9
+    EXPECT_GT(OverlayShown(*car), 0.6) << "the warning did not come back";
+    EXPECT_FALSE(Enabled(d.ButtonWindow(WizButton::Next)));
 }
 
 }  // namespace

@@ -378,16 +378,46 @@ TEST(CarWizard, ChannelButtonsMovePairsAndSinglesAndReportClashes) {
     }
 }
 
-TEST(CarWizard, NoFreeChannelLeavesALabelWithoutOneAndBothShowRed) {
-    // Nine labels for eight outputs: the ninth single finds nothing.
+// The numbers drawn on step 12: label texts with a colour, as (text, red).
+std::vector<std::pair<std::string, bool>> Numbers(const CarChannelLogic& car) {
+    std::vector<std::pair<std::string, bool>> out;
+    for (const auto& item : car.LastLayout())
+        if (item.bitmap == 0 && item.textColor >= 0)
+            out.emplace_back(item.text, item.textColor == CarChannelLogic::kRedText);
+    return out;
+}
+
+TEST(CarWizard, ASingleWithNoFreeChannelShowsZeroAndClashesWithNone) {
+    // Nine labels for eight outputs: the ninth, a single, finds nothing.
     Wizard w({{0, 1}, {0, 2}, {0, 3}, {2, 1}, {2, 2}, {2, 3}, {1, 1}, {1, 3}, {4, 5}});
     w.Step(12);
     EXPECT_EQ(w.Channel(4, 5), -1);
     EXPECT_EQ(w.car.HasChannelConflict(), 0);  // only one label without a channel
-    bool zeroShown = false;
-    for (const auto& item : w.car.LastLayout())
-        if (item.bitmap == 0 && item.text == "0") zeroShown = true;
-    EXPECT_TRUE(zeroShown);
+    const auto numbers = Numbers(w.car);
+    EXPECT_EQ(numbers.size(), 9u);
+    EXPECT_EQ(std::count(numbers.begin(), numbers.end(), std::pair<std::string, bool>{"0", false}), 1);
+    for (const auto& [text, red] : numbers) EXPECT_FALSE(red) << text;
+}
+
+TEST(CarWizard, TwoLabelsLeftWithoutAChannelClashAndBothShowRed) {
+    // Ten labels for eight outputs: the front pairs take 0..5 and the center pair 6 and 7, so the
+    // subwoofer pair finds no free even/odd pair and both keep -1: an equal channel like any other.
+    Wizard w({{0, 1}, {0, 2}, {0, 3}, {2, 1}, {2, 2}, {2, 3}, {1, 1}, {1, 3}, {4, 6}, {4, 4}});
+    w.Step(11);
+    w.Step(12);
+    EXPECT_EQ(w.Channel(4, 6), -1);
+    EXPECT_EQ(w.Channel(4, 4), -1);
+    EXPECT_EQ(w.car.HasChannelConflict(), 1);
+    // Both show "0" in red; the eight numbers with a channel of their own stay black.
+    const auto numbers = Numbers(w.car);
+    ASSERT_EQ(numbers.size(), 10u);
+    int red = 0;
+    for (const auto& [text, isRed] : numbers) {
+        if (!isRed) continue;
+        ++red;
+        EXPECT_EQ(text, "0");
+    }
+    EXPECT_EQ(red, 2);
 }
 
 TEST(CarWizard, LabelsStandBesideTheirIconsWithTheirControls) {

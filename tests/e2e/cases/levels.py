@@ -3,7 +3,7 @@ levels' round trip through a setup, the unit and another unit's read-back."""
 
 import time
 
-from darvix_e2e import files, layout
+from darvix_e2e import files, images, layout
 from darvix_e2e.layout import Exit, TabBar
 from darvix_e2e.names import cmd, menu, node
 from darvix_e2e.session import CHANNEL_LEVEL, EXIT_ONLINE, Case
@@ -43,14 +43,49 @@ class OutputLevels(Case):
     def test_levels_icons(self):
         # Offline, right after start-up: the OUTPUT LEVELS page shows under each output the icon
         # of the speaker a new tuning gives it (front left and right woofer, midrange and tweeter,
-        # Subwoofer L and Subwoofer R), which the tuning page announced while it was built.
+        # Subwoofer L and Subwoofer R), which the tuning page announced while it was built. Reset
+        # Settings (asked no more) leaves four Full speakers on outputs 1 to 4 and the other four
+        # slots empty: those four look alike, and every slot with a speaker looks otherwise.
+        self.set_setting("AskReset", 1)
         main = self.offline()
         tabs = self.tab_bar(main)
         self.click(tabs, *TabBar.LEVELS_TAB)  # the output-level tab
         time.sleep(1)
-        self.shot(main, "e2e-levels-startup.bmp")
-        self.close_main(main)
-        self.expect_exit(0)
+        at = self.client_origin(main, tabs)
+        startup = self.icons(self.shot(main, "e2e-levels-startup.bmp"), at)
+        self.choose(tabs, TabBar.FILE, menu.kCmdResetSettings)
+        self.idle(main)
+        self.click(tabs, *TabBar.LEVELS_TAB)
+        time.sleep(1)
+        reset = self.icons(self.shot(main, "e2e-levels-reset.bmp"), at)
+        empty = reset[4]
+        for c in range(5, 8):
+            self.assertEqual(reset[c], empty, f"output {c + 1}: the empty slots after the reset differ")
+        for c in range(8):
+            self.assertNotEqual(startup[c], empty, f"output {c + 1}: no icon after start-up")
+        for c in range(4):
+            self.assertNotEqual(reset[c], empty, f"output {c + 1}: no icon after the reset")
+            # A Full speaker where the new tuning had a woofer, midrange, tweeter or the front
+            # right woofer: the icon follows the speaker.
+            self.assertNotEqual(reset[c], startup[c], f"output {c + 1}: the icon did not change")
+        self.close_dropping(main)
+
+    def client_origin(self, main, tabs):
+        """Where the main window's client area begins in a screenshot of the window (which holds
+        its frame too): the tab bar's place on the screen less its place in the client area."""
+        mx, my = self.state(main)[2:4]
+        tx, ty = self.state(tabs)[2:4]
+        return tx - layout.Main.TAB_BAR.x - mx, ty - layout.Main.TAB_BAR.y - my
+
+    def icons(self, path, at):
+        """The eight speaker icons of the output-level page in a screenshot of the main window whose
+        client area begins at `at`."""
+        out = []
+        for c in range(8):
+            r = layout.level_icon(c)
+            x, y = r.x + at[0], r.y + at[1]
+            out.append(images.region(path, x, x + r.w, y, y + r.h))
+        return out
 
     def test_levels_round_trip(self):
         # A setup's levels and a fader moved on the output-level page go to the unit (the load's

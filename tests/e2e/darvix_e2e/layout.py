@@ -138,6 +138,11 @@ class Tuning:  # the DSPSetting page and its panels (in the page's client area)
 
 
 class Crossover:  # FilterSettings
+    # The buttons that open the fields' popups (the two frequency fields trade places in Band Pass).
+    TYPE = Place(101, 62)
+    LP_FREQ = Place(101, 112)
+    HP_FREQ = Place(211, 112)
+    HF_SLOPE = Place(211, 162)
     PHASE = Place(6, 268, 62, 22)
     DISTANCE_UP = Place(101, 212, 17, 9)
     TRIM_UP = Place(211, 212, 17, 9)
@@ -168,3 +173,8 @@ class Sources:  # ExtSourceEq
 class Levels:  # OutputLevel: a channel's fader
     FADER_SIZE = (34, 229)
     MUTE_SIZE = (21, 20)  # the eight mute switches, one under each fader
+
+
+def level_icon(output):
+    """The speaker icon under output `output`'s fader (0..7) in the main window's client area."""
+    return Place(125 + 72 * output, Main.PAGE.y + 535, 71, 36)

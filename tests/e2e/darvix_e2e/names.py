@@ -1,7 +1,8 @@
 """The program's own names for its numbers, read from its sources so that no case writes a bare
 window message, menu command or device command: the private messages of ui/messages.h, the menu
-commands of pages/tab_bar_logic.h and of the wizard's input menus (dialogs/wizard_records.h), and the
-device commands and node addresses of link/frame.h."""
+commands of pages/tab_bar_logic.h and of the wizard's input menus (dialogs/wizard_records.h), the
+device commands and node addresses of link/frame.h, and the crossover panel's popup items
+(model/tables.h, model/tables.cpp)."""
 
 import re
 from pathlib import Path
@@ -65,6 +66,21 @@ def _device():
     return commands, nodes
 
 
+def _crossover_items():
+    """The crossover panel's popup items by the texts they show ("3000", "24 dB"), from the choice
+    table of model/tables.cpp: {value, menu id, "text"}."""
+    relative = "model/tables.cpp"
+    rows = re.findall(r'\{\s*[\d.]+f,\s*(\d+),\s*"([^"]+)"\s*\}', _read(relative))
+    if not rows:
+        raise RuntimeError(f"no crossover choices found in {ROOT / relative}: has its layout changed?")
+    return {text: int(value) for value, text in rows}
+
+
+def _crossover_ids():
+    relative = "model/tables.h"
+    return _table(relative, _read(relative), r"constexpr uint32_t (kId\w+)\s*=\s*(\d+)", _literal)
+
+
 _commands, _nodes = _device()
 
 #: Private window messages by their names in ui/messages.h: msg.MsgSetupFile.
@@ -84,3 +100,7 @@ _command_names = {value: name for name, value in _commands.items()}
 def command_name(value):
     """The name of a device command byte, or its number when it has none."""
     return _command_names.get(value, f"0x{value:02X}")
+#: The crossover panel's popup items: xo.kIdHighPass (model/tables.h), and xo_item["3000"], the
+#: menu id of the item that shows that text.
+xo = SimpleNamespace(**_crossover_ids())
+xo_item = _crossover_items()
