@@ -638,12 +638,12 @@ LRESULT Darvix::OnExit(HWND, WPARAM wParam, LPARAM lParam) {
     return 0;
 }
 
-LRESULT Darvix::OnUpdateFirmware(HWND, WPARAM wParam, LPARAM) {
+LRESULT Darvix::OnUpdateFirmware(HWND, WPARAM wParam, LPARAM lParam) {
     if (!firmware_) return 0;
     if (wParam == 1) {
-        if (!TakeTurn(DialogMessage::Firmware, ui::MsgUpdateFirmware, wParam, lParam)) return 0;
         // One update at a time: the running one's image stays as the poll thread reads it.
         if (requests_.firmwareUpdate) return 0;
+        if (!TakeTurn(DialogMessage::Firmware, ui::MsgUpdateFirmware, wParam, lParam)) return 0;
         if (ChooseFirmwareImage(main_) == 1) {
             EnableWindow(main_, FALSE);
             firmware_->Start(0);
