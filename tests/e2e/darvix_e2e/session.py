@@ -276,6 +276,16 @@ class Case(unittest.TestCase):
             self.settle(hwnd)
         return under
 
+    def assert_main_unreachable(self, main, what):
+        """A user's click on the main window's File button opens no menu: the window, shown under
+        a dialog, takes no input."""
+        tabs = self.tab_bar(main)
+        self.real_click(self.menu_button(tabs, layout.TabBar.FILE), settle=False)
+        popup = self.wait_window("#32768", "", 1500)
+        if popup is not None:
+            self.drv.attempt("key", popup, VK_ESCAPE)
+            self.fail(f"{what}: a click on the main window's File button opened its menu")
+
     def key(self, hwnd, vk):
         self.drv("key", hwnd, vk)
         self.settle(hwnd)
