@@ -616,6 +616,10 @@ LRESULT Darvix::OnWriteToDevice(HWND, WPARAM wParam, LPARAM lParam) {
 LRESULT Darvix::OnExit(HWND, WPARAM wParam, LPARAM lParam) {
     if (!exit_) return 0;
     if (wParam == 1) {
+        // A close asked for while another dialog was open waits for it; when that dialog's end
+        // has settled the close meanwhile (a write on the way out that failed), there is nothing
+        // left to ask.
+        if (!closing_) return 0;
         if (!TakeTurn(DialogMessage::Exit, ui::MsgExit, wParam, lParam)) return 0;
         EnableWindow(main_, FALSE);
         exit_->Show(online_);

@@ -1,8 +1,8 @@
 """One dialog at a time, and no dialog that takes no input: "Rescue Mode" gone offline after its scan
 was cancelled (the menus offer only what works there), a blank unit found by a scan in "Rescue
 Mode" (the main window, not the wizard created disabled), and a unit pulled out while the exit
-dialog or the Credits box is open. The clicks here that matter are a user's (real input at the
-screen point), which reach only what a user can reach."""
+dialog, the Credits box or the restart box is open. The clicks here that matter are a user's
+(real input at the screen point), which reach only what a user can reach."""
 
 import time
 
@@ -163,4 +163,29 @@ class OneAtATime(Case):
         self.idle(main)
         self.assert_all_take_input("offline after the question")
         self.close_main(main)
+        self.expect_exit(0)
+
+    def test_restart_box_unplug(self):
+        # Reset Settings online: the unit is told, and the box asking to restart it comes; the unit
+        # is pulled out while it is open. The question about reconnecting waits for the box.
+        main = self.online("[device]", "unplug_after_command = 0xD6 6")
+        self.real_click(self.tabs, *layout.TabBar.LEVELS_TAB)  # the clip poll: the unit goes 3 s on
+        self.choose(self.tabs, layout.TabBar.FILE, menu.kCmdResetSettings)
+        self.answer_box(RESET_QUESTION, 0, real=True)  # YES
+        self.wait_frame(sent(cmd.ResetSettings, whole=True))
+        restart = self.wait_window("#32770", RESTART_BOX, 20000)
+        if restart is None:
+            self.fail("no restart box")
+        self.wait_event(GONE, 30, note="unplugged")
+        time.sleep(3)
+        self.assertEqual([w[0] for w in self.dialogs_and_boxes()], [restart], "another box over the restart box")
+        self.answer_box(RESTART_BOX, 0, real=True)
+        box = self.wait_window("#32770", LOST, 20000)
+        if box is None:
+            self.fail("no question about the lost unit after the restart box")
+        self.assertEqual([w[0] for w in self.dialogs_and_boxes()], [box], "the question not alone")
+        self.answer_box(LOST, 1, real=True)  # Cancel: offline
+        self.idle(main)
+        self.assert_all_take_input("offline after the question")
+        self.close_main(main)  # after the restart box it closes at once
         self.expect_exit(0)
