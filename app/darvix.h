@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "app/decisions.h"
+#include "app/dialog_turns.h"
 #include "app/pending_commands.h"
 #include "app/poll_loop.h"
 #include "app/requests.h"
@@ -166,7 +167,12 @@ private:
     void CloseDialogSteps(HWND dialog, bool showMain);
     void GoOffline();
     void LinkFailure(WPARAM w);
-    void AskDeferredLinkFailure();
+    // One dialog at a time: whether a message that opens a dialog or a box goes ahead now; one that
+    // must wait is held and comes back when nothing is open any more.
+    OpenBox WhatIsOpenNow() const;
+    bool TakeTurn(DialogMessage m, UINT message, WPARAM wParam, LPARAM lParam);
+    void Hold(UINT message, WPARAM wParam, LPARAM lParam);
+    void ReleaseHeld();
     void EndAfterWizardCancel();
     void OnWizardCancelTimer();
     void StartPollThread();
@@ -216,8 +222,13 @@ private:
     int ftdiLoad_ = 0;
     int version_[4] = {0, 0, 0, 0};
     int readRetries_ = 0;
-    // A link failure reported while a read-back ran; its flow runs when the read-back ends.
-    WPARAM deferredLinkFailure_ = 0;
+    // Messages that would have opened a second dialog or box, in the order they came.
+    struct HeldMessage {
+        UINT message;
+        WPARAM wParam;
+        LPARAM lParam;
+    };
+    std::vector<HeldMessage> held_;
     // How long the main window has waited for the poll thread to serve a blank unit's cancelled
     // wizard before the program ends.
     uint32_t cancelWaitMs_ = 0;

@@ -3,6 +3,8 @@
 // mode, closing, the disconnect question).
 #include <windows.h>
 
+#include <cstring>
+
 #include "app/ask.h"
 #include "app/darvix.h"
 #include "app/message_decisions.h"
@@ -36,6 +38,28 @@ bool KeyDown(int vk) { return (GetKeyState(vk) & 0x8000) != 0; }
 // The main window's timer that waits for a cancelled wizard to be served before the program ends.
 constexpr UINT_PTR kCancelTimer = 0x3201;
 constexpr UINT kCancelTimerMs = 25;
+// The main window's timer that looks, while messages are held, whether what held them has closed.
+// The boxes run loops of their own (and the pages open some), so their ends are looked for rather
+// than reported.
+constexpr UINT_PTR kHeldTimer = 0x3202;
+constexpr UINT kHeldTimerMs = 50;
+
+// A box of this thread on the screen: the program's message boxes, the Credits, the system's file
+// dialogs and boxes are all windows of the dialog class.
+BOOL CALLBACK FindShownBox(HWND window, LPARAM found) {
+    char name[16] = {};
+    if (IsWindowVisible(window) && GetClassNameA(window, name, sizeof name) && std::strcmp(name, "#32770") == 0) {
+        *reinterpret_cast<bool*>(found) = true;
+        return FALSE;
+    }
+    return TRUE;
+}
+
+bool BoxShown() {
+    bool found = false;
+    EnumThreadWindows(GetCurrentThreadId(), FindShownBox, reinterpret_cast<LPARAM>(&found));
+    return found;
+}
 
 static_assert(kSourceFlagCount == pages::kSourceCount, "one flag per external source");
 
@@ -110,12 +134,42 @@ void Darvix::OnWizardCancelTimer() {
     DestroyWindow(main_);
 }
 
-// A link failure held back while a device dialog was open is asked about once it has ended.
-void Darvix::AskDeferredLinkFailure() {
-    if (!deferredLinkFailure_) return;
-    const WPARAM w = deferredLinkFailure_;
-    deferredLinkFailure_ = 0;
-    LinkFailure(w);
+OpenBox Darvix::WhatIsOpenNow() const {
+    return WhatIsOpen(requests_, BoxShown(), exit_ && IsWindowVisible(exit_->GetHwnd()));
+}
+
+bool Darvix::TakeTurn(DialogMessage m, UINT message, WPARAM wParam, LPARAM lParam) {
+    switch (DecideDialogTurn(m, WhatIsOpenNow(), online_ != 0, rescue_ != 0)) {
+        case DialogTurn::Open:
+            // Messages held before this one go first.
+            if (held_.empty()) return true;
+            Hold(message, wParam, lParam);
+            ReleaseHeld();
+            return false;
+        case DialogTurn::Wait: Hold(message, wParam, lParam); return false;
+        case DialogTurn::Drop:
+        case DialogTurn::OfflineExit: return false;
+    }
+    return false;
+}
+
+void Darvix::Hold(UINT message, WPARAM wParam, LPARAM lParam) {
+    held_.push_back({message, wParam, lParam});
+    SetTimer(main_, kHeldTimer, kHeldTimerMs, nullptr);
+}
+
+// Once nothing is open the held messages come back, in the order they came; each then takes its
+// turn again (the first may open a box that the others wait for).
+void Darvix::ReleaseHeld() {
+    if (held_.empty()) {
+        KillTimer(main_, kHeldTimer);
+        return;
+    }
+    if (WhatIsOpenNow() != OpenBox::None) return;
+    KillTimer(main_, kHeldTimer);
+    std::vector<HeldMessage> held;
+    held.swap(held_);
+    for (const HeldMessage& h : held) PostMessageA(main_, h.message, h.wParam, h.lParam);
 }
 
 LRESULT Darvix::HandleMessage(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
@@ -198,6 +252,7 @@ LRESULT Darvix::OnKeyDown(HWND, WPARAM wParam, LPARAM) {
 
 LRESULT Darvix::OnTimer(HWND, WPARAM wParam, LPARAM) {
     if (wParam == kCancelTimer) OnWizardCancelTimer();
+    if (wParam == kHeldTimer) ReleaseHeld();
     return 0;
 }
 
@@ -262,19 +317,36 @@ LRESULT Darvix::OnToggleSource(HWND, WPARAM wParam, LPARAM) {
     return 0;
 }
 
-LRESULT Darvix::OnLinkFailed(HWND, WPARAM wParam, LPARAM) {
+LRESULT Darvix::OnLinkFailed(HWND, WPARAM wParam, LPARAM lParam) {
     // The program is ending (a blank unit's wizard was cancelled): nothing to reconnect.
     if (endingAfterCancel_) return 0;
-    // The scan's finish step opens the link afresh, and a question over the scan could
-    // leave it unserved; over a device dialog or the I/O wizard the question waits until it has
-    // ended. The status line tells of the failure at once all the same.
-    switch (DecideLinkFailure(requests_)) {
-        case LinkFailureTurn::Ignore: break;
-        case LinkFailureTurn::Defer:
-            if (dsp_) dsp_->ShowCommError(static_cast<int>(wParam));
-            deferredLinkFailure_ = HeldLinkFailure(deferredLinkFailure_, wParam);
+    // A report that the link is well again opens nothing: the status line only.
+    if (!wParam) {
+        if (dsp_) dsp_->ShowCommError(0);
+        return 0;
+    }
+    switch (DecideLinkFailure(WhatIsOpenNow(), online_ != 0, rescue_ != 0)) {
+        case DialogTurn::Open:
+            if (!held_.empty()) {
+                Hold(ui::MsgLinkFailed, wParam, lParam);
+                ReleaseHeld();
+                break;
+            }
+            LinkFailure(wParam);
             break;
-        case LinkFailureTurn::AskNow: LinkFailure(wParam); break;
+        case DialogTurn::Wait:
+            // The status line tells of the failure at once all the same.
+            if (dsp_) dsp_->ShowCommError(static_cast<int>(wParam));
+            Hold(ui::MsgLinkFailed, wParam, lParam);
+            break;
+        case DialogTurn::OfflineExit:
+            // The unit has gone while the user decides how to close: the dialog now offers what
+            // works without it, saving the changes to a setup file.
+            if (dsp_) dsp_->ShowCommError(static_cast<int>(wParam));
+            GoOffline();
+            if (exit_) exit_->Show(0);
+            break;
+        case DialogTurn::Drop: break;
     }
     return 0;
 }
@@ -318,7 +390,8 @@ LRESULT Darvix::OnQueryLevelsMaster(HWND, WPARAM, LPARAM lParam) {
     return 0;
 }
 
-LRESULT Darvix::OnRestartBox(HWND, WPARAM, LPARAM) {
+LRESULT Darvix::OnRestartBox(HWND, WPARAM wParam, LPARAM lParam) {
+    if (!TakeTurn(DialogMessage::RestartBox, ui::MsgRestartBox, wParam, lParam)) return 0;
     AskUser(main_, "Close this application and restart 'darvix' device.", ui::MbOk);
     EnableWindow(main_, TRUE);
     restartPending_ = 1;
@@ -343,13 +416,15 @@ LRESULT Darvix::OnSelectPage(HWND, WPARAM wParam, LPARAM) {
 
 // ---- the menus' commands ---------------------------------------------------------------------
 
-LRESULT Darvix::OnSetupFile(HWND, WPARAM wParam, LPARAM) {
+LRESULT Darvix::OnSetupFile(HWND, WPARAM wParam, LPARAM lParam) {
+    if (!TakeTurn(DialogMessage::Command, ui::MsgSetupFile, wParam, lParam)) return 0;
     if (wParam == 1) LoadSetupFile(main_);
     else SaveSetupFile(main_);
     return 0;
 }
 
-LRESULT Darvix::OnCredits(HWND, WPARAM, LPARAM) {
+LRESULT Darvix::OnCredits(HWND, WPARAM wParam, LPARAM lParam) {
+    if (!TakeTurn(DialogMessage::Credits, ui::MsgCredits, wParam, lParam)) return 0;
     SplashDialog credits;
     credits.Run(main_, IDD_SPLASH, false, IDB_CREDITS, 1);
     return 0;
@@ -361,17 +436,20 @@ LRESULT Darvix::OnSelectPreset(HWND, WPARAM wParam, LPARAM) {
 }
 
 LRESULT Darvix::OnPresetFile(HWND, WPARAM wParam, LPARAM lParam) {
+    if (!TakeTurn(DialogMessage::Command, ui::MsgPresetFile, wParam, lParam)) return 0;
     if (wParam == 1) LoadPresetFile(main_, static_cast<int>(lParam));
     else SavePresetFile(main_, static_cast<int>(lParam));
     return 0;
 }
 
 LRESULT Darvix::OnCopyPreset(HWND, WPARAM wParam, LPARAM lParam) {
+    if (!TakeTurn(DialogMessage::Command, ui::MsgCopyPreset, wParam, lParam)) return 0;
     CopyPreset(static_cast<int>(wParam), static_cast<int>(lParam));
     return 0;
 }
 
-LRESULT Darvix::OnWorkingMode(HWND, WPARAM wParam, LPARAM) {
+LRESULT Darvix::OnWorkingMode(HWND, WPARAM wParam, LPARAM lParam) {
+    if (!TakeTurn(DialogMessage::Command, ui::MsgWorkingMode, wParam, lParam)) return 0;
     SetWorkingMode(static_cast<int>(wParam));
     return 0;
 }
@@ -381,7 +459,8 @@ LRESULT Darvix::OnCheckUpdates(HWND, WPARAM, LPARAM) {
     return 0;
 }
 
-LRESULT Darvix::OnResetSettingsMessage(HWND, WPARAM, LPARAM) {
+LRESULT Darvix::OnResetSettingsMessage(HWND, WPARAM wParam, LPARAM lParam) {
+    if (!TakeTurn(DialogMessage::Command, ui::MsgResetSettings, wParam, lParam)) return 0;
     ResetSettings();
     return 0;
 }
@@ -390,6 +469,7 @@ LRESULT Darvix::OnResetSettingsMessage(HWND, WPARAM, LPARAM) {
 
 LRESULT Darvix::OnWizard(HWND, WPARAM wParam, LPARAM lParam) {
     if (wParam == 1) {
+        if (!TakeTurn(DialogMessage::IoWizard, ui::MsgWizard, wParam, lParam)) return 0;
         if (wizard_) {
             wizard_->Start();
             OpenDialog(wizard_->GetHwnd());
@@ -413,18 +493,19 @@ LRESULT Darvix::OnWizard(HWND, WPARAM wParam, LPARAM lParam) {
         // A blank unit whose wizard was abandoned cannot be used: the program ends,
         // once the unit has been told.
         deviceBlank_ = 0;
-        deferredLinkFailure_ = 0;
+        held_.clear();
         EndAfterWizardCancel();
     } else {
         ui::ShowPainted(main_);
-        AskDeferredLinkFailure();
+        ReleaseHeld();
     }
     return 0;
 }
 
-LRESULT Darvix::OnDynamicEqDialog(HWND, WPARAM wParam, LPARAM) {
+LRESULT Darvix::OnDynamicEqDialog(HWND, WPARAM wParam, LPARAM lParam) {
     if (!eqDynamic_) return 0;
     if (wParam == 1) {
+        if (!TakeTurn(DialogMessage::DynamicEq, ui::MsgDynamicEqDialog, wParam, lParam)) return 0;
         OpenDialog(eqDynamic_->GetHwnd());
         ShowWindow(main_, SW_HIDE);
         eqDynamic_->TurnOn();
@@ -433,7 +514,7 @@ LRESULT Darvix::OnDynamicEqDialog(HWND, WPARAM wParam, LPARAM) {
         eqDynamic_->TurnOff();
         requests_.dynEqSend = 0;
         CloseDialogSteps(eqDynamic_->GetHwnd(), true);
-        AskDeferredLinkFailure();
+        ReleaseHeld();
     }
     return 0;
 }
@@ -441,6 +522,7 @@ LRESULT Darvix::OnDynamicEqDialog(HWND, WPARAM wParam, LPARAM) {
 LRESULT Darvix::OnScan(HWND, WPARAM wParam, LPARAM lParam) {
     if (!scan_) return 0;
     if (wParam == 1) {
+        if (!TakeTurn(DialogMessage::Scan, ui::MsgScan, wParam, lParam)) return 0;
         // The scan, like the wizard, takes the main window away while it runs.
         ShowWindow(main_, SW_HIDE);
         OpenDialog(scan_->GetHwnd());
@@ -459,6 +541,7 @@ LRESULT Darvix::OnScan(HWND, WPARAM wParam, LPARAM lParam) {
     if (end.showWindow) ui::ShowPainted(main_);
     if (end.postReadBack) PostMessageA(main_, ui::MsgReadFromDevice, 1, 0);
     if (end.postWizard) PostMessageA(main_, ui::MsgWizard, 1, 0);
+    ReleaseHeld();
     return 0;
 }
 
@@ -472,6 +555,8 @@ LRESULT Darvix::OnReadFromDevice(HWND, WPARAM wParam, LPARAM lParam) {
         case ReadTurn::Ignore: break;
         case ReadTurn::ShowMain: CloseDialogSteps(nullptr, true); break;
         case ReadTurn::Start:
+            // A retry runs in the dialog already open; only the first attempt takes a turn.
+            if (lParam == 0 && !TakeTurn(DialogMessage::ReadBack, ui::MsgReadFromDevice, wParam, lParam)) break;
             if (lParam == 0) {
                 EnableWindow(main_, FALSE);
                 ShowWindow(sync_->GetHwnd(), SW_SHOW);
@@ -487,7 +572,7 @@ LRESULT Darvix::OnReadFromDevice(HWND, WPARAM wParam, LPARAM lParam) {
                 DestroyWindow(main_);
                 break;
             }
-            AskDeferredLinkFailure();
+            ReleaseHeld();
             break;
     }
     return 0;
@@ -496,6 +581,7 @@ LRESULT Darvix::OnReadFromDevice(HWND, WPARAM wParam, LPARAM lParam) {
 LRESULT Darvix::OnWriteToDevice(HWND, WPARAM wParam, LPARAM lParam) {
     if (!update_ || !online_) return 0;
     if (wParam == 1) {
+        if (!TakeTurn(DialogMessage::Write, ui::MsgWriteToDevice, wParam, lParam)) return 0;
         OpenDialog(update_->GetHwnd());
         const WriteStart w = DecodeWriteStart(static_cast<uint32_t>(lParam));
         if (w.andClose) closing_ = 1;
@@ -523,13 +609,18 @@ LRESULT Darvix::OnWriteToDevice(HWND, WPARAM wParam, LPARAM lParam) {
         DestroyWindow(main_);
         return 0;
     }
-    AskDeferredLinkFailure();
+    ReleaseHeld();
     return 0;
 }
 
 LRESULT Darvix::OnExit(HWND, WPARAM wParam, LPARAM lParam) {
     if (!exit_) return 0;
     if (wParam == 1) {
+        // A close asked for while another dialog was open waits for it; when that dialog's end
+        // has settled the close meanwhile (a write on the way out that failed), there is nothing
+        // left to ask.
+        if (!closing_) return 0;
+        if (!TakeTurn(DialogMessage::Exit, ui::MsgExit, wParam, lParam)) return 0;
         EnableWindow(main_, FALSE);
         exit_->Show(online_);
         return 0;
@@ -543,15 +634,20 @@ LRESULT Darvix::OnExit(HWND, WPARAM wParam, LPARAM lParam) {
     if (a.clearClosing) closing_ = 0;
     if (a.saveSetup && !SaveSetupFile(main_)) return 0;  // the error was shown; keep the window
     if (a.finalizeThenClose) SendMessageA(main_, ui::MsgWriteToDevice, 1, 0x20000);
-    if (a.destroyWindow) DestroyWindow(main_);
+    if (a.destroyWindow) {
+        DestroyWindow(main_);
+        return 0;
+    }
+    ReleaseHeld();
     return 0;
 }
 
-LRESULT Darvix::OnUpdateFirmware(HWND, WPARAM wParam, LPARAM) {
+LRESULT Darvix::OnUpdateFirmware(HWND, WPARAM wParam, LPARAM lParam) {
     if (!firmware_) return 0;
     if (wParam == 1) {
         // One update at a time: the running one's image stays as the poll thread reads it.
         if (requests_.firmwareUpdate) return 0;
+        if (!TakeTurn(DialogMessage::Firmware, ui::MsgUpdateFirmware, wParam, lParam)) return 0;
         if (ChooseFirmwareImage(main_) == 1) {
             EnableWindow(main_, FALSE);
             firmware_->Start(0);
@@ -562,7 +658,7 @@ LRESULT Darvix::OnUpdateFirmware(HWND, WPARAM wParam, LPARAM) {
     requests_.firmwareUpdate = 0;
     CloseDialogSteps(nullptr, true);
     firmware_->Hide();
-    AskDeferredLinkFailure();
+    ReleaseHeld();
     return 0;
 }
 

@@ -97,14 +97,6 @@ ReadBackResult DecideReadBackResult(bool complete, int retryCount, bool dialogFa
     return {false, false, true, 0};
 }
 
-LinkFailureTurn DecideLinkFailure(const PollRequests& r) {
-    if (r.scan) return LinkFailureTurn::Ignore;
-    if (r.readFromDevice || r.sendAll || r.finalize || r.firmwareUpdate || r.dynEqSend ||
-        r.wizardRunning)
-        return LinkFailureTurn::Defer;
-    return LinkFailureTurn::AskNow;
-}
-
 bool WizardCancelLetsProgramEnd(bool cancelPending, bool pollThreadServes, uint32_t waitedMs) {
     return !cancelPending || !pollThreadServes || waitedMs >= kCancelServeLimitMs;
 }
@@ -121,7 +113,8 @@ ScanEnd DecideScanEnd(int result, bool rescue, bool linkExists) {
         case 2:
             s.checkFirmware = !rescue && linkExists;
             s.failExitCode = 26;
-            s.postWizard = true;
+            s.postWizard = !rescue;
+            s.showWindow = rescue;
             break;
         default:
             s.goOffline = true;

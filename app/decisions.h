@@ -107,15 +107,6 @@ struct ReadBackResult {
 };
 ReadBackResult DecideReadBackResult(bool complete, int retryCount, bool dialogFailed);
 
-// 0x8009: when the question about a failed link is asked. A unit that vanishes while the scan
-// probes it is the scan's business. While a device dialog is open the question, and the scan it may
-// start, wait until the dialog has ended: the read-back, write, FINALIZE and firmware dialogs report
-// the failure in their own result, and the dynamic-equalisation dialog's messages take every poll
-// cycle while it is open, so a scan started over it would never run. The I/O wizard's detections
-// end at once on a lost link and report it in the wizard; the question waits until the wizard ends.
-enum class LinkFailureTurn { Ignore, Defer, AskNow };
-LinkFailureTurn DecideLinkFailure(const PollRequests& r);
-
 // A blank unit's wizard was cancelled online, which ends the program; first the poll thread serves
 // the cancel (the master level back, the wizard aborted on the unit). True: the window may go now,
 // because the cancel was served, no poll thread can serve it, or it has waited long enough.
@@ -131,6 +122,8 @@ struct ScanEnd {
     bool postWizard;
     bool goOffline;
 };
+// A blank unit found in "Rescue Mode" gets the main window: the installer is there to update the
+// firmware, and the wizard is created disabled in that mode.
 ScanEnd DecideScanEnd(int result, bool rescue, bool linkExists);
 
 // 0x8037 (0, answer): the exit dialog's answer.

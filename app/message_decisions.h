@@ -25,10 +25,6 @@ float MasterLevelOf(const float* values, int count);
 // MsgChannelIcon: a channel below 0, or no icon words, clears every channel's icon.
 constexpr bool ClearsAllIcons(intptr_t channel, const int* words) { return channel < 0 || !words; }
 
-// MsgLinkFailed while a device dialog is open: the failure asked about later; a report of 0 (the link
-// is well again) keeps the one already held.
-constexpr uintptr_t HeldLinkFailure(uintptr_t held, uintptr_t reported) { return reported ? reported : held; }
-
 // MsgSelectPreset: only the four presets are selected.
 constexpr bool IsPreset(uintptr_t wParam) { return wParam < 4; }
 

@@ -1,5 +1,6 @@
 #include "pages/tab_bar_logic.h"
 
+#include <algorithm>
 #include <cstring>
 
 #include "ui/messages.h"
@@ -54,7 +55,11 @@ MenuPlan PrepareMenu(const MenuFacts& f) {
         plan.checks.push_back({kCmdStandard, f.workingMode == 1});
         plan.checks.push_back({kCmdExpert, f.workingMode != 1});
         if (!f.online) plan.greyed.push_back(kConfigComPos);
-        else if (f.rescue)
+        // In rescue mode the tuning pages and the two wizards' dialogs were created disabled, and
+        // they stay so when the link goes: offline the items that would open or change them are
+        // greyed as well, or one of the wizards would hide the main window behind a dialog that
+        // takes no input.
+        if (f.rescue)
             plan.greyed.insert(plan.greyed.end(), {kConfigWizardPos, kConfigSourcePos, kConfigDynEqWizardPos,
                                                    kConfigDynEqPos, kConfigModePos});
         for (int i = 0; i < 5; ++i) plan.sourceTicks[i] = (f.sourceMask >> i) & 1u ? 1 : 0;
@@ -62,16 +67,19 @@ MenuPlan PrepareMenu(const MenuFacts& f) {
         for (const ComDevice& d : f.devices)
             plan.comItems.push_back({d.description, kCmdDeviceBase + d.index, d.index == f.comSetting - 1});
         if (plan.comItems.empty() && f.online) plan.greyed.push_back(kConfigComPos);
+        std::sort(plan.greyed.begin(), plan.greyed.end());
         plan.checks.push_back({kCmdDynEqOn, f.dynamicEqSwitch == 0});
         plan.checks.push_back({kCmdDynEqOff, f.dynamicEqSwitch != 0});
     } else if (f.menuId == kMenuFile) {
-        if (!f.online) {
-            plan.greyed = {kFileFinalizePos, kFileSyncPos, kFileFirmwarePos};
-        } else {
-            if (f.rescue)
-                plan.greyed = {kFileLoadPos, kFileSavePos, kFileFinalizePos, kFileSyncPos, kFileResetAnswersPos};
-            plan.renamePosition10 = "Restore Factory Defaults";
-        }
+        if (!f.online) plan.greyed = {kFileFinalizePos, kFileSyncPos, kFileFirmwarePos};
+        // Rescue mode's greyed items stay greyed once the link has gone (the pages they work on
+        // stay disabled).
+        if (f.rescue)
+            plan.greyed.insert(plan.greyed.end(),
+                               {kFileLoadPos, kFileSavePos, kFileFinalizePos, kFileSyncPos, kFileResetAnswersPos});
+        std::sort(plan.greyed.begin(), plan.greyed.end());
+        plan.greyed.erase(std::unique(plan.greyed.begin(), plan.greyed.end()), plan.greyed.end());
+        if (f.online) plan.renamePosition10 = "Restore Factory Defaults";
     }
     return plan;
 }

@@ -3,6 +3,7 @@
 #include <string>
 
 #include "app/decisions.h"
+#include "app/dialog_turns.h"
 #include "dialogs/sync_dsp_logic.h"
 #include "../dialogs/recording_view.h"
 
@@ -205,48 +206,164 @@ TEST(Flows, ACancelledWizardEndsTheProgramOnceTheUnitWasTold) {
         EXPECT_EQ(WizardCancelLetsProgramEnd(c.pending, c.serves, c.waitedMs), c.ends) << c.what;
 }
 
-// The question about a failed link never comes over the scan or a device dialog: with the
-// dynamic-equalisation dialog open the poll thread serves only that dialog, so a scan started from
-// the question would never run.
-TEST(Flows, LinkFailureWaitsForTheDialogsThatHoldTheLink) {
+const char* Name(DialogTurn t) {
+    switch (t) {
+        case DialogTurn::Open: return "Open";
+        case DialogTurn::Wait: return "Wait";
+        case DialogTurn::Drop: return "Drop";
+        case DialogTurn::OfflineExit: return "OfflineExit";
+    }
+    return "?";
+}
+
+const char* Name(OpenBox o) {
+    switch (o) {
+        case OpenBox::None: return "nothing open";
+        case OpenBox::Box: return "a box";
+        case OpenBox::ExitDialog: return "the exit dialog";
+        case OpenBox::Scan: return "the scan";
+        case OpenBox::DeviceDialog: return "a device dialog";
+    }
+    return "?";
+}
+
+constexpr OpenBox kEveryOpen[] = {OpenBox::None, OpenBox::Box, OpenBox::ExitDialog, OpenBox::Scan,
+                                  OpenBox::DeviceDialog};
+
+// What is open, as the request words and the windows tell it: the innermost counts.
+TEST(DialogOrder, WhatIsOpen) {
     struct Case {
         const char* what;
         Requests q;
-        LinkFailureTurn expected;
+        bool box, exitShown;
+        OpenBox expected;
     } cases[] = {
-        {"nothing open", {}, LinkFailureTurn::AskNow},
-        {"scan running", {0, 0, 1}, LinkFailureTurn::Ignore},
-        {"scan over the dynamic-EQ dialog", {1, 0, 1}, LinkFailureTurn::Ignore},
-        {"dynamic-EQ dialog open", {1}, LinkFailureTurn::Defer},
-        {"read-back", {0, 0, 0, 1}, LinkFailureTurn::Defer},
-        {"write", {0, 0, 0, 0, 1}, LinkFailureTurn::Defer},
-        {"firmware update", {0, 0, 0, 0, 0, 1}, LinkFailureTurn::Defer},
-        {"FINALIZE", {0, 0, 0, 0, 0, 0, 1}, LinkFailureTurn::Defer},
-        {"device change", {0, 0, 0, 0, 0, 0, 0, 2}, LinkFailureTurn::AskNow},
-        {"the I/O wizard", {0, 1}, LinkFailureTurn::Defer},
-        {"a scan started from the wizard's flow", {0, 1, 1}, LinkFailureTurn::Ignore},
+        {"nothing", {}, false, false, OpenBox::None},
+        {"a device change (no dialog)", {0, 0, 0, 0, 0, 0, 0, 2}, false, false, OpenBox::None},
+        {"the dynamic-EQ dialog", {1}, false, false, OpenBox::DeviceDialog},
+        {"the wizard", {0, 1}, false, false, OpenBox::DeviceDialog},
+        {"the read-back", {0, 0, 0, 1}, false, false, OpenBox::DeviceDialog},
+        {"the write", {0, 0, 0, 0, 1}, false, false, OpenBox::DeviceDialog},
+        {"the firmware update", {0, 0, 0, 0, 0, 1}, false, false, OpenBox::DeviceDialog},
+        {"FINALIZE", {0, 0, 0, 0, 0, 0, 1}, false, false, OpenBox::DeviceDialog},
+        {"the scan", {0, 0, 1}, false, false, OpenBox::Scan},
+        {"a scan started from the wizard's flow", {0, 1, 1}, false, false, OpenBox::Scan},
+        {"the exit dialog", {}, false, true, OpenBox::ExitDialog},
+        {"FINALIZE on the way out, the exit dialog gone", {0, 0, 0, 0, 0, 0, 1}, false, false, OpenBox::DeviceDialog},
+        {"a box (Credits, restart box, question)", {}, true, false, OpenBox::Box},
+        {"a box over the exit dialog (the save dialog)", {}, true, true, OpenBox::Box},
+        {"a box over the read-back", {0, 0, 0, 1}, true, false, OpenBox::Box},
+        {"a box over the scan", {0, 0, 1}, true, false, OpenBox::Scan},
     };
     for (const Case& c : cases) {
         PollRequests r;
         Load(r, c.q);
-        EXPECT_EQ(DecideLinkFailure(r), c.expected) << c.what;
+        EXPECT_EQ(WhatIsOpen(r, c.box, c.exitShown), c.expected) << c.what;
     }
 }
 
-TEST(Flows, ScanEnd) {
-    ScanEnd s = DecideScanEnd(1, false, true);
-    EXPECT_TRUE(s.checkFirmware);
-    EXPECT_EQ(s.failExitCode, 22);
-    EXPECT_TRUE(s.showWindow && s.postReadBack && !s.goOffline);
-    s = DecideScanEnd(2, false, true);
-    EXPECT_EQ(s.failExitCode, 26);
-    EXPECT_TRUE(s.postWizard && !s.showWindow);
-    s = DecideScanEnd(1, true, true);
-    EXPECT_FALSE(s.checkFirmware);
-    s = DecideScanEnd(2, false, false);
-    EXPECT_FALSE(s.checkFirmware);
-    s = DecideScanEnd(0, false, true);
-    EXPECT_TRUE(s.goOffline && s.showWindow && !s.postReadBack);
+// The lost link's question (MsgLinkFailed) by what is open, online and offline, in "Target" and in
+// "Rescue Mode": asked only over nothing; over the exit dialog that dialog asks its offline
+// question instead (its answer then ends the program without the unit); over a box or a device
+// dialog it waits for the answer; over the scan and offline there is nothing to reconnect.
+TEST(DialogOrder, LinkFailureByWhatIsOpenAndMode) {
+    struct Case {
+        OpenBox open;
+        bool online;
+        DialogTurn expected;
+    } cases[] = {
+        {OpenBox::None, true, DialogTurn::Open},
+        {OpenBox::Box, true, DialogTurn::Wait},
+        {OpenBox::ExitDialog, true, DialogTurn::OfflineExit},
+        {OpenBox::Scan, true, DialogTurn::Drop},
+        {OpenBox::DeviceDialog, true, DialogTurn::Wait},
+        {OpenBox::None, false, DialogTurn::Drop},
+        {OpenBox::Box, false, DialogTurn::Drop},
+        {OpenBox::ExitDialog, false, DialogTurn::Drop},
+        {OpenBox::Scan, false, DialogTurn::Drop},
+        {OpenBox::DeviceDialog, false, DialogTurn::Drop},
+    };
+    for (const Case& c : cases)
+        for (bool rescue : {false, true})
+            EXPECT_STREQ(Name(DecideLinkFailure(c.open, c.online, rescue)), Name(c.expected))
+                << Name(c.open) << (c.online ? " online" : " offline") << (rescue ? " rescue" : " target");
+}
+
+// Every other message that opens a dialog or a box goes ahead over nothing and waits over
+// anything; in "Rescue Mode" the two dialogs created disabled never open.
+TEST(DialogOrder, EveryDialogMessageWaitsItsTurnAndRescueOpensNoDisabledDialog) {
+    struct Case {
+        const char* what;
+        DialogMessage m;
+        DialogTurn overNothing, overNothingRescue, overAnything, overAnythingRescue;
+    } cases[] = {
+        {"restart box", DialogMessage::RestartBox, DialogTurn::Open, DialogTurn::Open, DialogTurn::Wait, DialogTurn::Wait},
+        {"Credits", DialogMessage::Credits, DialogTurn::Open, DialogTurn::Open, DialogTurn::Wait, DialogTurn::Wait},
+        {"I/O wizard", DialogMessage::IoWizard, DialogTurn::Open, DialogTurn::Drop, DialogTurn::Wait, DialogTurn::Drop},
+        {"dynamic EQ", DialogMessage::DynamicEq, DialogTurn::Open, DialogTurn::Drop, DialogTurn::Wait, DialogTurn::Drop},
+        {"scan", DialogMessage::Scan, DialogTurn::Open, DialogTurn::Open, DialogTurn::Wait, DialogTurn::Wait},
+        {"read-back", DialogMessage::ReadBack, DialogTurn::Open, DialogTurn::Open, DialogTurn::Wait, DialogTurn::Wait},
+        {"write", DialogMessage::Write, DialogTurn::Open, DialogTurn::Open, DialogTurn::Wait, DialogTurn::Wait},
+        {"exit dialog", DialogMessage::Exit, DialogTurn::Open, DialogTurn::Open, DialogTurn::Wait, DialogTurn::Wait},
+        {"firmware", DialogMessage::Firmware, DialogTurn::Open, DialogTurn::Open, DialogTurn::Wait, DialogTurn::Wait},
+        {"menu command", DialogMessage::Command, DialogTurn::Open, DialogTurn::Open, DialogTurn::Wait, DialogTurn::Wait},
+    };
+    for (const Case& c : cases)
+        for (OpenBox open : kEveryOpen)
+            for (bool online : {true, false})
+                for (bool rescue : {false, true}) {
+                    const DialogTurn want = open == OpenBox::None ? (rescue ? c.overNothingRescue : c.overNothing)
+                                                                  : (rescue ? c.overAnythingRescue : c.overAnything);
+                    EXPECT_STREQ(Name(DecideDialogTurn(c.m, open, online, rescue)), Name(want))
+                        << c.what << " over " << Name(open) << (online ? " online" : " offline")
+                        << (rescue ? " rescue" : " target");
+                }
+}
+
+// The end of a scan (0 cancelled, 1 a unit, 2 a blank unit), in "Target" and in "Rescue Mode", and
+// the dialog it leads to taking its turn by what is open when it arrives. A blank unit found in
+// "Rescue Mode" shows the main window: the wizard is created disabled there.
+TEST(DialogOrder, ScanEndByResultModeAndWhatIsOpen) {
+    enum class Next { None, ReadBack, Wizard };
+    struct Case {
+        int result;
+        bool rescue;
+        bool checkFirmware;
+        int failExitCode;
+        bool showWindow, goOffline;
+        Next next;
+    } cases[] = {
+        {0, false, false, 0, true, true, Next::None},
+        {0, true, false, 0, true, true, Next::None},
+        {1, false, true, 22, true, false, Next::ReadBack},
+        {1, true, false, 22, true, false, Next::ReadBack},  // the read-back only shows the main window
+        {2, false, true, 26, false, false, Next::Wizard},
+        {2, true, false, 26, true, false, Next::None},
+    };
+    for (const Case& c : cases) {
+        const ScanEnd s = DecideScanEnd(c.result, c.rescue, true);
+        const std::string what = "result " + std::to_string(c.result) + (c.rescue ? " rescue" : " target");
+        EXPECT_EQ(s.checkFirmware, c.checkFirmware) << what;
+        if (c.checkFirmware) {
+            EXPECT_EQ(s.failExitCode, c.failExitCode) << what;
+        }
+        EXPECT_EQ(s.showWindow, c.showWindow) << what;
+        EXPECT_EQ(s.goOffline, c.goOffline) << what;
+        EXPECT_EQ(s.postReadBack, c.next == Next::ReadBack) << what;
+        EXPECT_EQ(s.postWizard, c.next == Next::Wizard) << what;
+        // Without the poll thread's link there is nothing to check.
+        EXPECT_FALSE(DecideScanEnd(c.result, c.rescue, false).checkFirmware) << what;
+        // A blank unit hidden behind nothing: either the main window or the wizard comes.
+        EXPECT_TRUE(s.showWindow || s.postWizard) << what;
+        if (c.next == Next::None) continue;
+        // The scan has ended when its next dialog arrives: what else may be open then.
+        for (OpenBox open : {OpenBox::None, OpenBox::Box, OpenBox::ExitDialog, OpenBox::DeviceDialog}) {
+            const DialogTurn turn = DecideDialogTurn(
+                c.next == Next::ReadBack ? DialogMessage::ReadBack : DialogMessage::IoWizard, open, true, c.rescue);
+            EXPECT_STREQ(Name(turn), Name(open == OpenBox::None ? DialogTurn::Open : DialogTurn::Wait))
+                << what << " over " << Name(open);
+        }
+    }
 }
 
 TEST(Flows, ExitAnswers) {

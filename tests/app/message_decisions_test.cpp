@@ -49,12 +49,6 @@ TEST(MainWindowMessages, WordsOfTheSmallMessages) {
     EXPECT_FALSE(ClearsAllIcons(0, words));
     EXPECT_FALSE(ClearsAllIcons(7, words));
 
-    // A failure report of 0 keeps the one held; any other replaces it.
-    EXPECT_EQ(HeldLinkFailure(0, 1), 1u);
-    EXPECT_EQ(HeldLinkFailure(1, 0), 1u);
-    EXPECT_EQ(HeldLinkFailure(0, 0), 0u);
-    EXPECT_EQ(HeldLinkFailure(1, 2), 2u);
-
     for (uintptr_t p : {0, 1, 2, 3}) EXPECT_TRUE(IsPreset(p)) << p;
     for (uintptr_t p : {uintptr_t{4}, ~uintptr_t{0}}) EXPECT_FALSE(IsPreset(p)) << p;
 

@@ -31,6 +31,12 @@
 //   click HWND X Y                        WM_LBUTTONDOWN, WM_LBUTTONUP at client (X, Y)
 //   dblclick HWND X Y                     WM_LBUTTONDBLCLK then WM_LBUTTONUP
 //   ctrlclick HWND X Y                    as click, with the Ctrl key held (MK_CONTROL)
+//   realclick HWND X Y                    a user's click: the pointer moved to client (X, Y) of the
+//                                         window, then the left button pressed and released as
+//                                         real input (SendInput); it lands on whatever the screen
+//                                         shows there and does nothing on a disabled window, as a
+//                                         hand's would (the posted click reaches any window).
+//                                         Prints the window the point lies in (WindowFromPoint)
 //   wheel HWND X Y DELTA [KEYS]           WM_MOUSEWHEEL at client (X, Y): DELTA 120 is one notch
 //                                         away from the user; KEYS the MK_ bits held (0x8 Ctrl)
 //   button HWND TEXT                      clicks the button child with that text (BM_CLICK)
@@ -484,6 +490,28 @@ Reply Run(const std::vector<std::string>& a) {
             return PostPair(ParseHwnd(a[1]), WM_LBUTTONDOWN, MK_LBUTTON | MK_CONTROL, at, WM_LBUTTONUP, MK_CONTROL, at);
         return PostPair(ParseHwnd(a[1]), cmd == "click" ? WM_LBUTTONDOWN : WM_LBUTTONDBLCLK, MK_LBUTTON, at,
                         WM_LBUTTONUP, 0, at);
+    }
+    if (cmd == "realclick" && need(3)) {
+        HWND h = ParseHwnd(a[1]);
+        POINT at{static_cast<LONG>(ParseNum(a[2])), static_cast<LONG>(ParseNum(a[3]))};
+        if (!IsWindow(h) || !ClientToScreen(h, &at)) return NoWindow(h);
+        if (!SetCursorPos(at.x, at.y))
+            return Fail(Format("SetCursorPos failed (error %lu)", static_cast<unsigned long>(GetLastError())));
+        POINT now{};
+        if (!GetCursorPos(&now) || now.x != at.x || now.y != at.y)
+            return Fail(Format("the pointer is at (%ld, %ld), not (%ld, %ld)", static_cast<long>(now.x),
+                               static_cast<long>(now.y), static_cast<long>(at.x), static_cast<long>(at.y)));
+        const HWND under = WindowFromPoint(at);
+        // Pressed and released a little apart, as a finger does.
+        for (DWORD flags : {DWORD{MOUSEEVENTF_LEFTDOWN}, DWORD{MOUSEEVENTF_LEFTUP}}) {
+            INPUT in{};
+            in.type = INPUT_MOUSE;
+            in.mi.dwFlags = flags;
+            if (SendInput(1, &in, sizeof in) != 1)
+                return Fail(Format("SendInput failed (error %lu)", static_cast<unsigned long>(GetLastError())));
+            Sleep(30);
+        }
+        return Done(HwndText(under) + "\n", Quote(HwndText(under)));
     }
     if (cmd == "wheel" && need(4)) {
         HWND h = ParseHwnd(a[1]);

@@ -2,6 +2,7 @@
 // table, and the command table.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <string>
 
@@ -126,6 +127,46 @@ TEST(MenuPreparation, ConfigMenu) {
     f.rescue = true;
     p = pages::PrepareMenu(f);
     EXPECT_EQ(p.greyed, (std::vector<int>{0, 1, 3, 4, 8}));
+}
+
+// The Config and File menus for each connection state the tab bar can be in, "Rescue Mode" gone
+// offline (its scan cancelled, or the lost link's question answered Cancel) among them. Config
+// positions: 0 "I/O Configuration Wizard", 1 "External Source", 3 "Dynamic Equalization Wizard",
+// 4 "Dynamic Equalization", 6 "Com Setup", 8 "Working Mode". File positions: 0 "Load Setup..",
+// 1 "Save Setup..", 3 "FINALIZE to Darvix", 4 "Synchronize", 7 "Update Firmware", 9 "Reset Default
+// Answer". One device is attached, so "Com Setup" greys only offline.
+TEST(MenuPreparation, EveryConnectionStateAndRescueGoneOffline) {
+    struct Case {
+        const char* what;
+        bool online, rescue, wentOffline;
+        std::vector<int> config, file;
+        bool renamed;
+    } cases[] = {
+        {"offline", false, false, false, {6}, {3, 4, 7}, false},
+        {"Target", true, false, false, {}, {}, true},
+        {"Target gone offline", true, false, true, {6}, {3, 4, 7}, false},
+        {"Rescue Mode", true, true, false, {0, 1, 3, 4, 8}, {0, 1, 3, 4, 9}, true},
+        {"Rescue Mode gone offline", true, true, true, {0, 1, 3, 4, 6, 8}, {0, 1, 3, 4, 7, 9}, false},
+    };
+    for (const Case& c : cases) {
+        pages::TabBarLogic logic(c.online, c.rescue);
+        if (c.wentOffline) logic.SetConnected(false);
+        MenuFacts f = Facts(pages::kMenuConfig, logic.Online(), logic.Rescue());
+        f.devices = {{0, "Darvix"}};
+        f.comSetting = 1;
+        const MenuPlan config = pages::PrepareMenu(f);
+        EXPECT_EQ(config.greyed, c.config) << c.what;
+        f.menuId = pages::kMenuFile;
+        const MenuPlan file = pages::PrepareMenu(f);
+        EXPECT_EQ(file.greyed, c.file) << c.what;
+        EXPECT_EQ(file.renamePosition10.has_value(), c.renamed) << c.what;
+        // The two wizards' dialogs are created disabled in rescue mode: neither item is ever offered.
+        const bool wizardsOffered =
+            std::find(config.greyed.begin(), config.greyed.end(), pages::kConfigWizardPos) == config.greyed.end() ||
+            std::find(config.greyed.begin(), config.greyed.end(), pages::kConfigDynEqWizardPos) == config.greyed.end();
+        EXPECT_EQ(wizardsOffered, !c.rescue) << c.what;
+        EXPECT_EQ(logic.OpenMenu(pages::kMenuPreset).has_value(), !c.rescue) << c.what;
+    }
 }
 
 // A driver whose device list the test sets.

@@ -328,15 +328,15 @@ class DynamicEq(DynEqCase):
         d = self.dyn_eq_open(main, "no dynamic-equalisation dialog")
         self.wait_event(GONE, note="unplugged")
         # Advanced: the mode message meets no unit.
-        self.press(d, DynEq.ADVANCED)
+        self.press(d, DynEq.ADVANCED, real=True)
         if self.wait_window("#32770", LOST, 3000) is not None:
             self.fail("the link question came over the dialog")
         if self.flags(d) != (1, 1):
             self.fail(f"the dialog is not usable: {self.state(d)}")
         # Closing would switch dynamic equalisation off: asked first (OK); then the link question.
-        self.press(d, DynEq.CLOSE)
-        self.answer_box(DYN_EQ_OFF_QUESTION, 0)
-        self.answer_box(LOST, 0)  # OK: scan
+        self.press(d, DynEq.CLOSE, real=True)
+        self.answer_box(DYN_EQ_OFF_QUESTION, 0, real=True)
+        self.answer_box(LOST, 0, real=True)  # OK: scan
         if self.flags(d)[0] != 0:
             self.fail("the dialog stayed open")
         dlg = self.need_dialog(NOT_FOUND, "the scan never ran", 60000)

@@ -41,6 +41,7 @@ class Upload(Case):
             self.fail("no firmware dialog")
         if self.state(main)[1] != 0:
             self.fail("the main window is enabled during the update")
+        self.assert_main_unreachable(main, "during the update")
         dlg = self.firmware_result(FIRMWARE_DONE, "no completed text")
         self.shot(dlg, "e2e-firmware-completed.bmp")
         # The begin block carries the image's size (2000 = 0x7D0); 512-byte blocks, the last of 464.

@@ -138,6 +138,15 @@ class TuningPage(Case):
             p = self.need_child(page, "MYFRAMEWND", place, f"panel at {place}")
             if self.flags(p)[1] != 0:
                 self.fail(f"the panel at {place} is enabled in rescue mode")
+        # A user's click on a row of the channel map does nothing: the panel is disabled (a click
+        # posted to it would still select the row).
+        channel_map = self.need_child(page, "MYFRAMEWND", Tuning.CHANNEL_MAP, "channel map")
+        before = self.shot(channel_map, "e2e-page-rescue-map-before.bmp")
+        self.real_click(channel_map, 100, 217)
+        time.sleep(0.5)
+        after = self.shot(channel_map, "e2e-page-rescue-map-after.bmp")
+        if before.read_bytes() != after.read_bytes():
+            self.fail("a click on the disabled channel map changed it")
         self.close_main(main)
         self.expect_exit(0)
 

@@ -426,7 +426,14 @@ class InputSetup(WizardCase):
         next_button, back = self.buttons(d)
         self.assertEqual(self.flags(next_button), (1, 0), "Next usable while the unit is silent")
         self.assertEqual(self.flags(back), (1, 0), "Back usable while the unit is silent")
-        self.press(d, Wizard.CANCEL)
+        # A user's click on the disabled Next leaves the step as it is.
+        before = self.shot(d, "e2e-wizard-silent-before-click.bmp")
+        self.real_click(next_button)
+        time.sleep(0.5)
+        after = self.shot(d, "e2e-wizard-silent-after-click.bmp")
+        if before.read_bytes() != after.read_bytes():
+            self.fail("a click on the disabled Next changed the step")
+        self.press(d, Wizard.CANCEL, real=True)
         if not self.wizard_closed(d):
             self.fail("the wizard stayed after Cancel")
         self.idle(main)
@@ -455,7 +462,7 @@ class InputSetup(WizardCase):
         time.sleep(0.3)
         self.shot(d, "e2e-wizard-too-low-05.bmp")
         self.assertEqual(self.flags(next_button), (1, 0), "Next usable after an input was too low")
-        self.press(d, Wizard.BACK)
+        self.press(d, Wizard.BACK, real=True)
         time.sleep(0.3)
         self.shot(d, "e2e-wizard-too-low-04.bmp")
         self.assertEqual(self.flags(next_button), (1, 1), "no usable Next on the step before")

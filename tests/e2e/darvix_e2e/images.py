@@ -90,3 +90,36 @@ def region(path, left, right, top, bottom):
     what two screenshots show there."""
     b = Bitmap(path)
     return [b.row(y)[3 * left : 3 * right] for y in range(top, bottom)]
+
+
+def menu_items(path):
+    """The items of a popup menu in a screenshot of it, top to bottom, separators left out: for each
+    (top, bottom, greyed). An item is a band of rows that hold lettering (pixels unlike the menu's
+    background left of the submenu arrows); a separator's band is at most two rows high. An enabled
+    item's text is drawn black, a greyed one's in greys and highlights only (no pixel darker than
+    64 in every channel)."""
+    b = Bitmap(path)
+    border = 3
+    columns = range(border + 17, max(border + 18, b.width - 20))
+    background = collections.Counter(
+        b.pixel(x, y) for y in range(border, b.height - border) for x in columns
+    ).most_common(1)[0][0]
+
+    def ink(y):
+        return [p for p in (b.pixel(x, y) for x in columns) if p != background]
+
+    bands, top = [], None
+    for y in range(border, b.height - border + 1):
+        inked = y < b.height - border and ink(y)
+        if inked and top is None:
+            top = y
+        elif not inked and top is not None:
+            bands.append((top, y))
+            top = None
+    items = []
+    for top, bottom in bands:
+        if bottom - top <= 2:
+            continue
+        dark = any(max(p) < 64 for y in range(top, bottom) for p in ink(y))
+        items.append((top, bottom, not dark))
+    return items

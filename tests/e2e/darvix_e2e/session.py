@@ -264,6 +264,28 @@ class Case(unittest.TestCase):
         if settle:
             self.settle(hwnd)
 
+    def real_click(self, hwnd, x=5, y=5, settle=True):
+        """A user's click at a client point of the window: real input at that point of the screen,
+        which reaches only what a user can reach there (not a disabled window, not one covered by
+        another). Returns the window the point lies in."""
+        try:
+            under = self.drv("realclick", hwnd, x, y)
+        except DriverError as e:
+            self.fail(f"could not click {hwnd} at {x},{y} by hand: {e}")
+        if settle:
+            self.settle(hwnd)
+        return under
+
+    def assert_main_unreachable(self, main, what):
+        """A user's click on the main window's File button opens no menu: the window, shown under
+        a dialog, takes no input."""
+        tabs = self.tab_bar(main)
+        self.real_click(self.menu_button(tabs, layout.TabBar.FILE), settle=False)
+        popup = self.wait_window("#32768", "", 1500)
+        if popup is not None:
+            self.drv.attempt("key", popup, VK_ESCAPE)
+            self.fail(f"{what}: a click on the main window's File button opened its menu")
+
     def key(self, hwnd, vk):
         self.drv("key", hwnd, vk)
         self.settle(hwnd)
@@ -330,10 +352,11 @@ class Case(unittest.TestCase):
     def wait_gone(self, hwnd, timeout_ms=10000):
         return self.drv.succeeds("wait-gone", hwnd, timeout_ms, reply_within=timeout_ms / 1000 + 30)
 
-    def press(self, parent, place, at=(5, 5), timeout=60, what=None, settle=True):
+    def press(self, parent, place, at=(5, 5), timeout=60, what=None, settle=True, real=False):
         """The one way a case presses one of the program's buttons: the shown MYBTNWND child at its
         place in the dialog's layout, once it is enabled (looked up again while waiting: a dialog
-        that has just changed its face may still be placing it)."""
+        that has just changed its face may still be placing it). `real`: by real input, as a
+        user's hand (see real_click), where the case asserts what a user can reach."""
         seen = []
 
         def usable_button():
@@ -348,7 +371,10 @@ class Case(unittest.TestCase):
         button = self.until(usable_button, timeout, name, fail=False)
         if button is None:
             self.fail(f"no {name}" if not seen else f"{name} never became usable")
-        self.click(button, *at, settle=settle)
+        if real:
+            self.real_click(button, *at, settle=settle)
+        else:
+            self.click(button, *at, settle=settle)
 
     def box_button(self, box, index):
         """Button `index` (left to right) of a message box's row; the check box stands apart."""
@@ -364,14 +390,17 @@ class Case(unittest.TestCase):
             return None
         return row[index]["hwnd"]
 
-    def answer_box(self, text, index=0):
+    def answer_box(self, text, index=0, real=False):
         """A message box of the program (the text is its window text), answered with the button at
-        `index` of its row."""
+        `index` of its row (`real`: by real input, see real_click)."""
         box = self.wait_window("#32770", text, 20000)
         if box is None:
             self.fail(f'no box "{text}"')
         button = self.until(lambda: self.box_button(box, index), 5, "its button", fail=f'no button in "{text}"')
-        self.click(button)
+        if real:
+            self.real_click(button)
+        else:
+            self.click(button)
         # Until it has gone from the screen, so that the next step does not find it closing.
         self.until(lambda: not (self.state(box) or [False])[0], 5, "the box closed", fail=False)
         return box
