@@ -188,7 +188,8 @@ void EqSettings::DrawReadout(int band) {
     HGDIOBJ oldFont = font_ ? SelectObject(back, font_) : nullptr;
     const COLORREF oldColour = SetTextColor(back, kReadoutColour);
     const int oldMode = SetBkMode(back, TRANSPARENT);
-    DrawTextA(back, text.c_str(), -1, &r, DT_CENTER | DT_VCENTER | DT_SINGLELINE);
+    // "-12.0" is wider than the column in this font: narrowed, never cut.
+    ui::gdi::DrawTextToFit(back, text.c_str(), r, DT_CENTER | DT_VCENTER | DT_SINGLELINE);
     SetBkMode(back, oldMode);
     SetTextColor(back, oldColour);
     if (oldFont) SelectObject(back, oldFont);

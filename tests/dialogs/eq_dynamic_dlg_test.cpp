@@ -73,7 +73,7 @@ TEST_F(EqDynamicDlgTest, ModesSetTheControlsAndTheHeight) {
 
     Slider(dlg, 0, -45.5f);
     EXPECT_EQ(dlg.Logic().Record(0).reference, -45.5f);
-    EXPECT_EQ(dlg.Logic().ValueText(0), "-45.");
+    EXPECT_EQ(dlg.Logic().ValueText(0), "-45.5");  // whole, not cut after four characters
     Click(dlg, DynEqControl::Start);
     EXPECT_FALSE(IsWindowVisible(dlg.ControlWindow(DynEqControl::Start)));
     EXPECT_TRUE(IsWindowVisible(dlg.ControlWindow(DynEqControl::Save)));
