@@ -154,8 +154,14 @@ const GdiCase kGdiCases[] = {
     // 20-pixel readout and the pixel either side of it.
     {"equaliser band at -12", 12, FW_NORMAL, "Arial", DT_CENTER | DT_VCENTER | DT_SINGLELINE, "-12.0", 22},
     {"equaliser band at +11.5", 12, FW_NORMAL, "Arial", DT_CENTER | DT_VCENTER | DT_SINGLELINE, "11.5", 22},
-    // The wizard's input boxes, Arial 14 high, 2 pixels in: 105 pixels on the high-level step.
-    {"wizard high-level box, Not Connected", 14, FW_NORMAL, "Arial", kLabel, "Not Connected", 105},
+    // The wizard's input boxes, Arial 14 high, 2 pixels in: 105 pixels on the high-level step,
+    // 75 on the low-level one. The longest choices are wider than that and are drawn narrowed.
+    {"wizard high-level box", 14, FW_NORMAL, "Arial", kLabel, "Not Connected", 105},
+    {"wizard high-level box", 14, FW_NORMAL, "Arial", kLabel, "Front Right Midrange", 105},
+    {"wizard high-level box", 14, FW_NORMAL, "Arial", kLabel, "Front Right Tweeter", 105},
+    {"wizard low-level box", 14, FW_NORMAL, "Arial", kLabel, "Not Connected", 75},
+    {"wizard low-level box", 14, FW_NORMAL, "Arial", kLabel, "Front Right", 75},
+    {"wizard low-level box", 14, FW_NORMAL, "Arial", kLabel, "Subwoofer", 75},
 };
 
 TEST_F(TextFit, GdiTextsFitTheirBoxes) {
