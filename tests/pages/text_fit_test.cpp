@@ -154,6 +154,9 @@ const GdiCase kGdiCases[] = {
     // 20-pixel readout and the pixel either side of it.
     {"equaliser band at -12", 12, FW_NORMAL, "Arial", DT_CENTER | DT_VCENTER | DT_SINGLELINE, "-12.0", 22},
     {"equaliser band at +11.5", 12, FW_NORMAL, "Arial", DT_CENTER | DT_VCENTER | DT_SINGLELINE, "11.5", 22},
+    // The wizard's output step: a label's channel number, "%d" of 1..8, Tahoma bold 12 pixels high
+    // (a character height), in 10 pixels.
+    {"wizard output label channel", -12, FW_BOLD, "Tahoma", DT_LEFT | DT_TOP | DT_SINGLELINE, "8", 10},
     // The wizard's input boxes, Arial 14 high, 2 pixels in: 105 pixels on the high-level step,
     // 75 on the low-level one. The longest choices are wider than that and are drawn narrowed.
     {"wizard high-level box", 14, FW_NORMAL, "Arial", kLabel, "Not Connected", 105},
@@ -185,3 +188,38 @@ TEST_F(TextFit, GdiTextsFitTheirBoxes) {
 }
 
 }  // namespace
+
+namespace {
+
+// Pixels not white in a canvas: the ink of what was drawn on it.
+long InkOf(HDC dc, int width, int height) {
+    long ink = 0;
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x)
+            if (GetPixel(dc, x, y) != RGB(255, 255, 255)) ++ink;
+    return ink;
+}
+
+}  // namespace
+
+// A readout wider than its box keeps all of its ink inside the box: drawn within the box (which
+// cuts what lies outside) it leaves as much ink as drawn without any cut.
+TEST_F(TextFit, AReadoutWiderThanItsBoxIsDrawnWhole) {
+    HFONT font = ui::gdi::MakeFont(14, FW_NORMAL, "Arial");
+    ASSERT_TRUE(font);
+    HGDIOBJ old = SelectObject(dc_, font);
+    SetBkMode(dc_, TRANSPARENT);
+    SetTextColor(dc_, RGB(0, 0, 0));
+    const RECT canvas{0, 0, 120, 20};
+    const RECT box{40, 2, 73, 16};  // the trim readout's 33 pixels
+    long ink[2] = {};
+    for (int pass = 0; pass < 2; ++pass) {
+        FillRect(dc_, &canvas, static_cast<HBRUSH>(GetStockObject(WHITE_BRUSH)));
+        ui::gdi::DrawTextToFit(dc_, "+22.00", box, kReadout | (pass ? DT_NOCLIP : 0));
+        ink[pass] = InkOf(dc_, canvas.right, canvas.bottom);
+    }
+    SelectObject(dc_, old);
+    ui::gdi::Free(font);
+    EXPECT_GT(ink[0], 0);
+    EXPECT_EQ(ink[0], ink[1]) << "the box cut the readout";
+}
