@@ -151,9 +151,10 @@ const GdiCase kGdiCases[] = {
     {"trim at +22.00", 14, FW_NORMAL, "Arial", kReadout, "+22.00", 33},
     {"trim at -22.00", 14, FW_NORMAL, "Arial", kReadout, "-22.00", 33},
     // The equaliser's band readouts, Arial 12 high, "%1.1f" of +-12 dB, centred in the band's
-    // 20-pixel readout and the pixel either side of it.
-    {"equaliser band at -12", 12, FW_NORMAL, "Arial", DT_CENTER | DT_VCENTER | DT_SINGLELINE, "-12.0", 22},
-    {"equaliser band at +11.5", 12, FW_NORMAL, "Arial", DT_CENTER | DT_VCENTER | DT_SINGLELINE, "11.5", 22},
+    // 20-pixel readout (22 pixels from the next band's: two pixels apart at most).
+    {"equaliser band at -12", 12, FW_NORMAL, "Arial", DT_CENTER | DT_VCENTER | DT_SINGLELINE, "-12.0", 20},
+    {"equaliser band at +11.5", 12, FW_NORMAL, "Arial", DT_CENTER | DT_VCENTER | DT_SINGLELINE, "11.5", 20},
+    {"equaliser band at -9.5", 12, FW_NORMAL, "Arial", DT_CENTER | DT_VCENTER | DT_SINGLELINE, "-9.5", 20},
     // The wizard's output step: a label's channel number, "%d" of 1..8, Tahoma bold 12 pixels high
     // (a character height), in 10 pixels.
     {"wizard output label channel", -12, FW_BOLD, "Tahoma", DT_LEFT | DT_TOP | DT_SINGLELINE, "8", 10},

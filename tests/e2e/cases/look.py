@@ -1,5 +1,6 @@
 """The program's texts at their widest values, as a user sees them: screenshots beside the program
-of the tuning page with a large negative trim and the chart zoomed out to its +-24 dB, and of the
+of the tuning page with a large negative trim, two equaliser bands at their ends and the chart
+zoomed out to its +-24 dB, and of the
 dynamic-equalisation dialog with both readouts at their lowest. (The tour shows the other pages and
 the wizard's steps.)"""
 
@@ -15,6 +16,7 @@ from darvix_e2e.win32 import MK_SHIFT
 from .dyn_eq import DynEqCase, mode, start
 
 CHART = Place(264, 311, 747, 159)
+EQ_PANEL = Place(251, 485, 773, 219)
 INCH_READOUT = (30, 220)  # inside the crossover panel's inch readout
 TRIM_READOUT = (190, 220)
 ROW_2 = (100, 78)  # the name zone of the channel map's second row
@@ -48,6 +50,11 @@ class Look(DynEqCase):
         n = self.count(delay)
         self.turns(panel, TRIM_READOUT, -WHEEL_NOTCH, 500)
         self.until(lambda: self.last_trim() == -500, 30, "the trim at -500 samples")
+        # Two equaliser bands at their ends: "-12.0" and "12.0", wider than their readouts.
+        eq = self.need_child(page, "MYFRAMEWND", EQ_PANEL, "equaliser")
+        for band, turn in ((0, -FAR), (1, FAR)):
+            slider = self.need_child(eq, "SLIDERFX", Place(48 + 22 * band, 38), f"band {band}")
+            self.drv("wheel", slider, 8, 40, turn, MK_SHIFT)
         chart = self.need_child(page, "MYFRAMEWND", CHART, "chart")
         zoom = self.need_child(chart, "SLIDERFX", None, "chart zoom")
         self.drv("wheel", zoom, 8, 40, FAR, MK_SHIFT)  # up to 2.0: +-24 dB
