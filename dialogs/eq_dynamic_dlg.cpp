@@ -28,7 +28,7 @@ int SwitchIndex(DynEqControl c) {
 EqDynamicDlg::EqDynamicDlg(HWND parent, int x, int y)
     : ui::FrameWnd(nullptr, parent, {x, y, x + 50, y + 50}, IDB_DYNEQ_BG, 0, false,
                    WS_POPUP | WS_CLIPSIBLINGS | WS_CLIPCHILDREN, 0),
-      logic_(nullptr) {
+      logic_(nullptr, &waitSleeper_) {
     const HWND window = GetHwnd();
     if (!window) return;
     RECT r{};

@@ -15,6 +15,7 @@
 #include "pages/eq_settings.h"
 #include "ui/btn_wnd.h"
 #include "ui/frame_wnd.h"
+#include "ui/win.h"
 #include "ui/gdi.h"
 #include "ui/slider.h"
 
@@ -97,6 +98,8 @@ private:
     ui::Slider volume_, eq_;
     std::unique_ptr<pages::DisplayChart> chart_;
     std::unique_ptr<pages::EqSettings> eqPanel_;
+    // TurnOff's waits for the unit keep the windows painted (before the logic, which holds it).
+    ui::PaintingSleeper waitSleeper_;
     EqDynamicLogic logic_;
 };
 

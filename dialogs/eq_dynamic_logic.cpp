@@ -466,9 +466,9 @@ std::string EqDynamicLogic::ValueText(int slider) const {
     if (Mode() == kDynEqOff) return "";
     char text[32];
     std::snprintf(text, sizeof text, "%1.1f", static_cast<double>(SliderValue(slider)));
-    std::string s = text;
-    if (slider == 0 && s.size() > 4) s.resize(4);
-    return s;
+    // Whole, "-60.0" included: the box holds five characters, and a value cut after four
+    // ("-30.") would read as another number.
+    return text;
 }
 
 EqDynamicLogic::Pending EqDynamicLogic::PendingFlags() const {

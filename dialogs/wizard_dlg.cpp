@@ -199,7 +199,9 @@ void WizardDlg::DrawBoxLabel(const WizardLogic::BoxLabel& label) {
     SetBkMode(back, TRANSPARENT);
     SetTextColor(back, RGB(0, 0, 0));
     r.left += 2;
-    DrawTextA(back, text, -1, &r, DT_LEFT | DT_VCENTER | DT_SINGLELINE);
+    // The longer choices ("Front Right Midrange", and "Not Connected" in a low-level box) are
+    // wider than their box in this font: narrowed to it, never cut.
+    ui::gdi::DrawTextToFit(back, text, r, DT_LEFT | DT_VCENTER | DT_SINGLELINE);
     if (old) SelectObject(back, old);
 }
 

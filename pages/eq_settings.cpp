@@ -178,17 +178,19 @@ void EqSettings::ShowEnabled() {
 void EqSettings::DrawReadout(int band) {
     HDC back = BackBuffer();
     if (!back || band < 0 || band >= kBands) return;
-    // The whole column's width: a wide value ("-12.0") may spill a little past the readout.
-    RECT r = ReadoutRect(band);
-    r.left -= 1;
-    r.right += 1;
+    // The ground under the whole column (the readout and the pixel either side) is restored; the
+    // text keeps to the readout, so that two neighbours never run together.
+    const RECT r = ReadoutRect(band);
+    const RECT column{r.left - 1, r.top, r.right + 1, r.bottom};
     if (readoutGround_.HasBitmap())
-        BitBlt(back, r.left, r.top, r.right - r.left, r.bottom - r.top, readoutGround_, r.left, r.top, SRCCOPY);
+        BitBlt(back, column.left, column.top, column.right - column.left, column.bottom - column.top, readoutGround_,
+               column.left, column.top, SRCCOPY);
     const std::string text = logic_->ReadoutText(band);
     HGDIOBJ oldFont = font_ ? SelectObject(back, font_) : nullptr;
     const COLORREF oldColour = SetTextColor(back, kReadoutColour);
     const int oldMode = SetBkMode(back, TRANSPARENT);
-    DrawTextA(back, text.c_str(), -1, &r, DT_CENTER | DT_VCENTER | DT_SINGLELINE);
+    // "-12.0" and "11.5" are wider than the readout in this font: narrowed, never cut.
+    ui::gdi::DrawTextToFit(back, text.c_str(), r, DT_CENTER | DT_VCENTER | DT_SINGLELINE);
     SetBkMode(back, oldMode);
     SetTextColor(back, oldColour);
     if (oldFont) SelectObject(back, oldFont);

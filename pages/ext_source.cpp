@@ -17,8 +17,9 @@ constexpr ui::WndRect kMasterWindow{964, 513, 964 + 17, 513 + 158};
 constexpr ui::WndRect kSliderTrack{5, 18, 8, 145};
 constexpr ui::WndRect kSliderThumb{0, 0, 17, 27};
 constexpr RECT kSelectedBox{916, 354, 1000, 379};
-constexpr RECT kSensitivityPatch{920, 674, 944, 694};
-constexpr RECT kMasterPatch{973, 674, 997, 694};
+// The readouts' wells, restored whole before each is written.
+constexpr RECT kSensitivityPatch{918, 674, 948, 694};
+constexpr RECT kMasterPatch{971, 674, 1001, 694};
 // The input map: the type label (72 x 14, half of its strip) and eight labels of 93 x 13.
 constexpr int kTypeLabelW = 72, kTypeLabelH = 14, kTypeLabelY = 565;
 constexpr int kInputLabelW = 93, kInputLabelH = 13, kInputLabelX = 19, kInputLabelY = 579;

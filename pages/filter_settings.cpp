@@ -109,7 +109,8 @@ void FilterSettings::DrawReadout(HDC dc, const PanelRect& p, const std::string& 
     FillRect(dc, &r, brush_);
     if (text.empty()) return;
     SetTextColor(dc, colour);
-    DrawTextA(dc, text.c_str(), -1, &r, DT_CENTER | DT_VCENTER | DT_SINGLELINE | DT_NOPREFIX);
+    // A trim of 10 ms or more ("+22.00") is wider than its box in this font: narrowed, never cut.
+    ui::gdi::DrawTextToFit(dc, text.c_str(), r, DT_CENTER | DT_VCENTER | DT_SINGLELINE | DT_NOPREFIX);
 }
 
 void FilterSettings::Redraw(bool updateNow) {

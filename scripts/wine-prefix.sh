@@ -1,11 +1,29 @@
 #!/usr/bin/env bash
-# Creates the Wine prefix of a build tree once: booted, with font replacements so that GDI+ finds
-# "Arial", "Tahoma" and "Verdana" (a fresh prefix has none of them).
+# Creates the Wine prefix of a build tree: booted, with font replacements so that GDI and GDI+ find
+# the faces the program asks for by name (a fresh prefix has none of Windows' own), each with
+# widths as close to the Windows face as a free one comes, so that what fits its box here fits it
+# on Windows (README.md, "Fonts under Wine", says which face stands for which, and why).
+# The ready stamp holds the mapping: a prefix made with another one is made again.
 # Usage: wine-prefix.sh PREFIX_DIR
 set -euo pipefail
 prefix=$(realpath -m "$1")
 stamp="$prefix/.darvix-ready"
-[[ -f "$stamp" ]] && exit 0
+
+# Wine's own Tahoma and MS Sans Serif (fonts-wine) go into the prefix's Fonts folder: Debian's Wine
+# does not load them from where the package puts them.
+wine_fonts=/usr/share/wine/fonts
+own_fonts=(tahoma.ttf tahomabd.ttf ms_sans_serif.ttf)
+for f in "${own_fonts[@]}"; do
+    [[ -f "$wine_fonts/$f" ]] || { echo "wine-prefix: $wine_fonts/$f missing (install fonts-wine)" >&2; exit 1; }
+done
+# Face asked for = face drawn.
+mapping=(
+    "Arial=Liberation Sans"
+    "Verdana=DejaVu Sans"
+    "Microsoft Sans Serif=Liberation Sans"
+)
+want=$(printf '%s\n' "fonts 3" "${mapping[@]}" "Tahoma=Tahoma (Wine)" "MS Sans Serif=MS Sans Serif (Wine)")
+[[ -f "$stamp" && "$(cat "$stamp")" == "$want" ]] && exit 0
 
 . "$(dirname "$0")/wine-env.sh" "$(dirname "$prefix")"
 export WINEPREFIX="$prefix" WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
@@ -15,10 +33,13 @@ echo "wine: booting a new prefix in $prefix"
 wineboot -i </dev/null >/dev/null 2>&1
 wineserver -w
 
-font=$(fc-match -f '%{family[0]}' 'DejaVu Sans' 2>/dev/null || echo "DejaVu Sans")
-for face in Arial Tahoma Verdana "MS Sans Serif" "Microsoft Sans Serif"; do
+for f in "${own_fonts[@]}"; do cp "$wine_fonts/$f" "$prefix/drive_c/windows/Fonts/"; done
+for pair in "${mapping[@]}"; do
+    face=${pair%%=*} font=${pair#*=}
+    [[ $(fc-match -f '%{family[0]}' "$font" 2>/dev/null) == "$font" ]] ||
+        { echo "wine-prefix: no font \"$font\" for \"$face\" (scripts/setup.sh installs it)" >&2; exit 1; }
     wine reg add 'HKCU\Software\Wine\Fonts\Replacements' /v "$face" /t REG_SZ /d "$font" /f \
         </dev/null >/dev/null 2>&1
 done
 wineserver -w
-touch "$stamp"
+printf '%s\n' "$want" >"$stamp"

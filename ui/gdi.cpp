@@ -194,6 +194,62 @@ HFONT MakeFont(int height, int weight, const char* face) {
                 &LiveCounts::fonts);
 }
 
+namespace {
+
+int LineWidth(HDC dc, const char* text, UINT format) {
+    RECT r{0, 0, 0, 0};
+    DrawTextA(dc, text, -1, &r, (format | DT_CALCRECT | DT_SINGLELINE) & ~static_cast<UINT>(DT_WORDBREAK));
+    return r.right - r.left;
+}
+
+// The DC's font narrowed so that `text` takes at most `width` pixels, or null when it fits as it
+// is (or the font cannot be read).
+HFONT NarrowedFont(HDC dc, const char* text, int width, UINT format) {
+    const int natural = LineWidth(dc, text, format);
+    if (natural <= width || width <= 0) return nullptr;
+    LOGFONTA lf{};
+    TEXTMETRICA tm{};
+    HGDIOBJ current = GetCurrentObject(dc, OBJ_FONT);
+    if (!current || !GetObjectA(current, sizeof lf, &lf) || !GetTextMetricsA(dc, &tm) || tm.tmAveCharWidth <= 0)
+        return nullptr;
+    // The average character width scales every advance alike; step down until the line fits
+    // (rounding of the glyphs' advances can leave it a pixel over).
+    for (int average = tm.tmAveCharWidth * width / natural; average > 0; --average) {
+        lf.lfWidth = average;
+        HFONT narrow = CreateFontIndirectA(&lf);
+        if (!narrow) return nullptr;
+        HGDIOBJ old = SelectObject(dc, narrow);
+        const int w = LineWidth(dc, text, format);
+        SelectObject(dc, old);
+        if (w <= width) return narrow;
+        DeleteObject(narrow);
+    }
+    return nullptr;
+}
+
+}  // namespace
+
+int DrawTextToFit(HDC dc, const char* text, RECT r, UINT format) {
+    HFONT narrow = NarrowedFont(dc, text, r.right - r.left, format);
+    HGDIOBJ old = narrow ? SelectObject(dc, narrow) : nullptr;
+    const int height = DrawTextA(dc, text, -1, &r, format | DT_SINGLELINE);
+    if (narrow) {
+        SelectObject(dc, old);
+        DeleteObject(narrow);
+    }
+    return height;
+}
+
+int FittedTextWidth(HDC dc, const char* text, const RECT& r, UINT format) {
+    HFONT narrow = NarrowedFont(dc, text, r.right - r.left, format);
+    if (!narrow) return LineWidth(dc, text, format);
+    HGDIOBJ old = SelectObject(dc, narrow);
+    const int w = LineWidth(dc, text, format);
+    SelectObject(dc, old);
+    DeleteObject(narrow);
+    return w;
+}
+
 void Free(HGDIOBJ object) {
     if (!object) return;
     const DWORD type = GetObjectType(object);

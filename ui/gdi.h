@@ -77,6 +77,13 @@ HBITMAP LoadSkinBitmap(UINT id);
 HBRUSH MakeBrush(COLORREF colour);
 HPEN MakePen(int style, int width, COLORREF colour);
 HFONT MakeFont(int height, int weight, const char* face);
+
+// DrawTextA of one line in `r` with the DC's font; a text wider than `r` (a readout at the far end
+// of its range) is drawn whole in the same font narrowed to the box's width instead of cut at its
+// edges. Returns DrawTextA's height.
+int DrawTextToFit(HDC dc, const char* text, RECT r, UINT format);
+// The width DrawTextToFit gives `text` in `r`: its own when it fits, else the narrowed font's.
+int FittedTextWidth(HDC dc, const char* text, const RECT& r, UINT format);
 // Frees a bitmap, brush, pen or font made above. It must not be selected into a DC any more.
 void Free(HGDIOBJ object);
 

@@ -89,40 +89,76 @@ std::wstring ResolvedFontFamily(const wchar_t* family) {
     return name;
 }
 
-bool DrawTextAntialiased(HDC dc, const char* text, const RECT& layout, const TextStyle& style) {
-    const std::wstring wide = Widen(text);
-    if (!dc || wide.empty()) return false;
-    os::PhaseTimer timer("GDI+-texts-drawn");
-    Graphics graphics;
-    if (!graphics.Made(flat::GdipCreateFromHDC(dc, graphics.Out()))) return false;
-    flat::GdipSetTextRenderingHint(graphics.get(), static_cast<Gdiplus::TextRenderingHint>(style.hint));
-    flat::GdipSetSmoothingMode(graphics.get(), Gdiplus::SmoothingModeAntiAlias);
+namespace {
 
+// What a drawing and a measurement of one text share: the Graphics on the DC, the font, the
+// string format and the layout box, all made from the style the same way.
+struct PreparedText {
+    std::wstring wide;
+    Graphics graphics;
     Family family;
-    if (!FindFamily(style.family, family)) return false;
     Font font;
-    const INT fontStyle = style.bold ? Gdiplus::FontStyleBold : Gdiplus::FontStyleRegular;
-    if (!font.Made(flat::GdipCreateFont(family.get(), style.points, fontStyle, Gdiplus::UnitPoint,
-                                        font.Out())))
-        return false;
-    Brush brush;
-    if (!MakeSolidBrush(style.argb, brush)) return false;
     StringFormat format;
+    Gdiplus::RectF box;
+    INT length = 0;
+};
+
+bool Prepare(HDC dc, const char* text, const RECT& layout, const TextStyle& style, PreparedText& t) {
+    t.wide = Widen(text);
+    if (!dc || t.wide.empty()) return false;
+    if (!t.graphics.Made(flat::GdipCreateFromHDC(dc, t.graphics.Out()))) return false;
+    flat::GdipSetTextRenderingHint(t.graphics.get(), static_cast<Gdiplus::TextRenderingHint>(style.hint));
+    flat::GdipSetSmoothingMode(t.graphics.get(), Gdiplus::SmoothingModeAntiAlias);
+    if (!FindFamily(style.family, t.family)) return false;
+    const INT fontStyle = style.bold ? Gdiplus::FontStyleBold : Gdiplus::FontStyleRegular;
+    if (!t.font.Made(flat::GdipCreateFont(t.family.get(), style.points, fontStyle, Gdiplus::UnitPoint,
+                                          t.font.Out())))
+        return false;
     if (style.formatFlags >= 0) {
-        if (!format.Made(flat::GdipCreateStringFormat(style.formatFlags, LANG_NEUTRAL, format.Out())))
+        if (!t.format.Made(flat::GdipCreateStringFormat(style.formatFlags, LANG_NEUTRAL, t.format.Out())))
             return false;
-        flat::GdipSetStringFormatAlign(format.get(), static_cast<Gdiplus::StringAlignment>(style.alignment));
+        flat::GdipSetStringFormatAlign(t.format.get(), static_cast<Gdiplus::StringAlignment>(style.alignment));
     }
     // From a point, GDI+ lays the text out in a box without size: no wrapping, no clipping.
-    const Gdiplus::RectF box(static_cast<Gdiplus::REAL>(layout.left),
-                             static_cast<Gdiplus::REAL>(layout.top),
-                             style.atPoint ? 0.0f : static_cast<Gdiplus::REAL>(layout.right - layout.left),
-                             style.atPoint ? 0.0f : static_cast<Gdiplus::REAL>(layout.bottom - layout.top));
-    const INT length = static_cast<INT>(style.maxChars >= 0 && static_cast<size_t>(style.maxChars) < wide.size()
-                                            ? static_cast<size_t>(style.maxChars)
-                                            : wide.size());
-    return flat::GdipDrawString(graphics.get(), wide.c_str(), length, font.get(), &box, format.get(),
+    t.box = Gdiplus::RectF(static_cast<Gdiplus::REAL>(layout.left), static_cast<Gdiplus::REAL>(layout.top),
+                           style.atPoint ? 0.0f : static_cast<Gdiplus::REAL>(layout.right - layout.left),
+                           style.atPoint ? 0.0f : static_cast<Gdiplus::REAL>(layout.bottom - layout.top));
+    t.length = static_cast<INT>(style.maxChars >= 0 && static_cast<size_t>(style.maxChars) < t.wide.size()
+                                    ? static_cast<size_t>(style.maxChars)
+                                    : t.wide.size());
+    return true;
+}
+
+}  // namespace
+
+bool DrawTextAntialiased(HDC dc, const char* text, const RECT& layout, const TextStyle& style) {
+    os::PhaseTimer timer("GDI+-texts-drawn");
+    PreparedText t;
+    if (!Prepare(dc, text, layout, style, t)) return false;
+    Brush brush;
+    if (!MakeSolidBrush(style.argb, brush)) return false;
+    return flat::GdipDrawString(t.graphics.get(), t.wide.c_str(), t.length, t.font.get(), &t.box, t.format.get(),
                                 brush.get()) == Gdiplus::Ok;
+}
+
+bool MeasureTextAntialiased(HDC dc, const char* text, const RECT& layout, const TextStyle& style,
+                            TextExtent* extent) {
+    PreparedText t;
+    if (!extent || !Prepare(dc, text, layout, style, t)) return false;
+    // The line's own extent: laid out without a box, where nothing wraps or is cut.
+    const Gdiplus::RectF open(t.box.X, t.box.Y, 0.0f, 0.0f);
+    Gdiplus::RectF whole;
+    if (flat::GdipMeasureString(t.graphics.get(), t.wide.c_str(), t.length, t.font.get(), &open, t.format.get(),
+                                &whole, nullptr, nullptr) != Gdiplus::Ok)
+        return false;
+    extent->width = whole.Width;
+    extent->height = whole.Height;
+    // GDI+ lays a line out with a sixth of the font's em as blank space at each end.
+    Gdiplus::REAL dpi = 96.0f;
+    flat::GdipGetDpiX(t.graphics.get(), &dpi);
+    extent->padding = style.points * dpi / 72.0f / 6.0f;
+    extent->characters = t.length;
+    return true;
 }
 
 long LiveGdiplusObjects() { return LiveCounter(); }

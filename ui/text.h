@@ -41,6 +41,20 @@ struct TextStyle {
 // drawn in one that exists rather than not at all. False when nothing could be drawn.
 bool DrawTextAntialiased(HDC dc, const char* text, const RECT& layout, const TextStyle& style);
 
+// The extent of one line of `text` as DrawTextAntialiased lays it out in `style` (font, string
+// format and rendering hint alike), measured with GDI+ MeasureString: its width and height in
+// pixels, the blank GDI+ keeps at both ends included (`padding` at each end: a text laid out in a
+// box is cut when that whole width does not fit; one drawn from a point starts `padding` after it),
+// and how many characters it draws.
+struct TextExtent {
+    float width = 0.0f;
+    float height = 0.0f;
+    float padding = 0.0f;
+    int characters = 0;
+};
+bool MeasureTextAntialiased(HDC dc, const char* text, const RECT& layout, const TextStyle& style,
+                            TextExtent* extent);
+
 // The family name DrawTextAntialiased would use for `family` here (for tests and logs).
 std::wstring ResolvedFontFamily(const wchar_t* family);
 

@@ -31,4 +31,17 @@ bool RegisterToolkitClass(const char* name, WNDPROC procedure) {
     return GetClassInfoA(ModuleInstance(), name, &existing) != FALSE;
 }
 
+void PaintingSleeper::SleepMs(uint32_t ms) {
+    const DWORD start = GetTickCount();
+    for (;;) {
+        MSG m;
+        while (PeekMessageA(&m, nullptr, WM_PAINT, WM_PAINT, PM_REMOVE)) DispatchMessageA(&m);
+        const DWORD spent = GetTickCount() - start;
+        if (spent >= ms) return;
+        // Wakes for a paint, or when the time is up; the wait itself puts what was painted on
+        // the screen under Wine.
+        MsgWaitForMultipleObjects(0, nullptr, FALSE, ms - spent, QS_PAINT);
+    }
+}
+
 }  // namespace ui

@@ -4,6 +4,8 @@
 
 #include <windows.h>
 
+#include "os/time.h"
+
 namespace ui {
 
 // A rectangle as the toolkit's constructors take it: left, top, right, bottom.
@@ -113,5 +115,14 @@ inline void ShowPainted(HWND window) {
     RedrawWindow(window, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_FRAME | RDW_ALLCHILDREN | RDW_UPDATENOW);
     MsgWaitForMultipleObjects(0, nullptr, FALSE, 0, QS_ALLINPUT);
 }
+
+// A sleeper for a wait on the user-interface thread (a dialog waiting for the poll thread to send
+// its message): meanwhile the thread's windows are painted whenever they ask to be (a box that
+// closed over one, a switch that changed), and what they painted reaches the screen; nothing else
+// is handled, no input and no posted message, so the wait's caller is not entered again.
+class PaintingSleeper : public os::Sleeper {
+public:
+    void SleepMs(uint32_t ms) override;
+};
 
 }  // namespace ui

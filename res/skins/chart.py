@@ -127,6 +127,8 @@ def device_info():
 # The curve switches (left, top, width, height) and the curve each one shows.
 SWITCHES = (((26, 40, 64, 18), "crossover"), ((27, 56, 42, 18), "equaliser"), ((50, 82, 46, 17), "total"))
 SWATCH_LEFT, SWATCH_RIGHT = 100, 124
+# What each line is, beside its swatch.
+LEGEND = ("crossover", "equaliser", "whole chain (crossover and equaliser)")
 
 
 def swatch(c, x0, y0, x1, y1, curve):
@@ -144,14 +146,12 @@ def display_settings():
     c.rounded_rect(337, 69, 444, 99, 4, SOURCE_GROUND)
     c.rounded_frame(337, 69, 444, 99, 4, 1, PANEL_EDGE)
     contrast.require((120, 120, 255), 220, SOURCE_GROUND, "the source name")
-    # Beside each switch, its curve's colours: the switches double as the chart's legend.
-    for (x, y, w, h), curve in SWITCHES:
+    # Beside each switch, its curve's colours and the name of the line: the chart's legend.
+    for ((x, y, w, h), curve), name in zip(SWITCHES, LEGEND):
         cy = y + h / 2
         swatch(c, SWATCH_LEFT, cy - 5, SWATCH_RIGHT, cy + 5, curve)
-    c.text_in_box((132, 38, 320, 58), "curves drawn", fonts.sans(False), 10.0, style.STEEL_400,
-                  align="left")
-    c.text_in_box((132, 80, 330, 102), "whole chain of each speaker", fonts.sans(False), 10.0,
-                  style.STEEL_400, align="left")
+        c.text_in_box((SWATCH_RIGHT + 8, cy - 9, 330, cy + 9), name, fonts.sans(False), 10.0, style.STEEL_400,
+                      align="left")
     return c
 
 

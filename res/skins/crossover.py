@@ -31,8 +31,10 @@ def crossover_panel():
     c.fill_rect(12, 33, 236, 34, PANEL_RULE)
     caption(c, 22, 49, 120, "FILTER TYPE")
     caption(c, 132, 49, 236, "FAMILY")
-    caption(c, 22, 99, 120, "CUT-OFF (Hz)")
-    caption(c, 132, 99, 236, "CUT-OFF (Hz)")
+    # The left column always holds the low-pass edge, the right one the high-pass edge (in Band
+    # Pass the panel swaps the two frequency fields so that this stays true).
+    caption(c, 22, 99, 120, "LOW-PASS (Hz)")
+    caption(c, 132, 99, 236, "HIGH-PASS (Hz)")
     caption(c, 22, 149, 120, "SLOPE")
     caption(c, 132, 149, 236, "SLOPE")
     c.fill_rect(12, 190, 236, 191, PANEL_RULE)

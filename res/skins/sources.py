@@ -39,8 +39,9 @@ INPUT_LABEL_X, INPUT_LABEL_Y = 19, 579
 
 
 def readout_box(c, x, y):
-    c.rounded_rect(x - 2, y, x + 26, y + 20, 3, DARK_BOX)
-    c.rounded_frame(x - 2, y, x + 26, y + 20, 3, 1, PANEL_RULE)
+    # The page writes from (x, y + 3): room for "-60.0" with a pixel to spare before the frame.
+    c.rounded_rect(x - 2, y, x + 28, y + 20, 3, DARK_BOX)
+    c.rounded_frame(x - 2, y, x + 28, y + 20, 3, 1, PANEL_RULE)
 
 
 @functools.lru_cache(maxsize=None)

@@ -4,7 +4,9 @@
 // closing. Pictures of each mode go to the screenshot folder for a person to look at.
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <string>
+#include <thread>
 
 #include "dialogs/eq_dynamic_dlg.h"
 #include "res/resource.h"
@@ -73,7 +75,7 @@ TEST_F(EqDynamicDlgTest, ModesSetTheControlsAndTheHeight) {
 
     Slider(dlg, 0, -45.5f);
     EXPECT_EQ(dlg.Logic().Record(0).reference, -45.5f);
-    EXPECT_EQ(dlg.Logic().ValueText(0), "-45.");
+    EXPECT_EQ(dlg.Logic().ValueText(0), "-45.5");  // whole, not cut after four characters
     Click(dlg, DynEqControl::Start);
     EXPECT_FALSE(IsWindowVisible(dlg.ControlWindow(DynEqControl::Start)));
     EXPECT_TRUE(IsWindowVisible(dlg.ControlWindow(DynEqControl::Save)));
@@ -156,4 +158,31 @@ TEST_F(EqDynamicDlgTest, CloseButtonPostsOnlyWhenNothingIsSwitchedOff) {
     const auto posted = parent.Of(ui::MsgDynamicEqDialog);
     ASSERT_EQ(posted.size(), 1u);
     EXPECT_EQ(posted[0].wParam, 0u);
+}
+
+// While TurnOff waits for the poll thread to take its messages (here nobody does: both waits run
+// their full second), the dialog is still on the screen: what asks to be painted meanwhile (as the
+// place a closed question box leaves) is painted then, not after the wait.
+TEST_F(EqDynamicDlgTest, TurnOffPaintsWhileItWaits) {
+    EqDynamicDlg dlg(parent.hwnd(), 300, 100);
+    const HWND w = dlg.GetHwnd();
+    ASSERT_NE(w, nullptr);
+    dlg.ResetCurves();
+    dlg.Show();
+    uitest::Pump();
+    Click(dlg, DynEqControl::Easy);  // the mode message is raised; the dialog opened while off
+    uitest::Pump();
+    ASSERT_FALSE(GetUpdateRect(w, nullptr, FALSE));
+    // Once TurnOff has raised the close message, it waits for it (a second): a part of the dialog
+    // is invalidated from another thread then.
+    std::atomic<bool> invalidated{false};
+    std::thread box([&] {
+        for (int i = 0; i < 500 && dlg.Logic().PendingFlags().close == 0; ++i) Sleep(10);
+        RECT under{20, 40, 320, 200};
+        invalidated = InvalidateRect(w, &under, FALSE) != FALSE;
+    });
+    dlg.TurnOff();
+    box.join();
+    ASSERT_TRUE(invalidated);
+    EXPECT_FALSE(GetUpdateRect(w, nullptr, FALSE)) << "the dialog waited unpainted";
 }

@@ -39,7 +39,7 @@ TEST(DynEqFlow, CalibratingBothCurvesInEasyMode) {
     EXPECT_EQ(d.view.timers.at(dialogs::kDynEqReadyTimer), 2000u);
     EXPECT_EQ(d.view.sliders.at(0), -30.0f);
     EXPECT_EQ(d.view.sliders.at(1), 6.0f);
-    EXPECT_EQ(d.logic.ValueText(0), "-30.");
+    EXPECT_EQ(d.logic.ValueText(0), "-30.0");  // whole, not cut after four characters
     EXPECT_EQ(d.logic.ValueText(1), "6.0");
     EXPECT_TRUE(d.view.chart.at(0).shown && d.view.chart.at(2).shown);
     EXPECT_EQ(d.view.highlight, 0);

@@ -55,6 +55,14 @@
 //                                         8) that was not black in BEFORE (a shot of it from
 //                                         earlier); prints how many milliseconds after it showed the
 //                                         first such grab began. BUSY as for shot-shown, between grabs
+//   input-whole HOW HWND A B C TARGET BEFORE.bmp [TIMEOUT_MS] [WATCH]
+//                                         an input to HWND, then, as whole-shown, waits until the
+//                                         window TARGET shows with no pixel black that was not black
+//                                         in BEFORE; HOW "click" clicks at client (A, B) (C unused),
+//                                         "post" posts message A with wParam B and lParam C. Prints
+//                                         how many milliseconds after the input the first such grab
+//                                         began, and when the window WATCH was first seen hidden
+//                                         (-1: never, or no WATCH)
 //   shot-settled HWND FILE.bmp [TIMEOUT_MS]
 //                                         waits for the hidden window to show, fills its thread's
 //                                         queue with WM_NULL, waits until the thread has handled
@@ -557,6 +565,46 @@ Reply Run(const std::vector<std::string>& a) {
         const DWORD at = GetTickCount() - shown;
         if (!SaveBitmap(h, a[2].c_str())) return Fail(Format("no screenshot of %s into %s", a[1].c_str(), a[2].c_str()));
         return Done(Format("%lu\n", static_cast<unsigned long>(at)), Format("%lu", static_cast<unsigned long>(at)));
+    }
+    if (cmd == "input-whole" && need(7)) {
+        HWND h = ParseHwnd(a[2]), target = ParseHwnd(a[6]);
+        Grab before;
+        std::string why;
+        if (!LoadBitmap24(a[7].c_str(), before, why)) return Fail(why, 2);
+        const DWORD timeout = argc > 7 ? static_cast<DWORD>(ParseNum(a[8])) : 20000;
+        HWND watch = argc > 8 ? ParseHwnd(a[9]) : nullptr;
+        long hiddenAt = -1;
+        const DWORD start = GetTickCount();
+        Reply sent;
+        if (a[1] == "click") {
+            const LPARAM at = MAKELPARAM(ParseNum(a[3]), ParseNum(a[4]));
+            sent = PostPair(h, WM_LBUTTONDOWN, MK_LBUTTON, at, WM_LBUTTONUP, 0, at);
+        } else if (a[1] == "post") {
+            if (!PostMessageA(h, static_cast<UINT>(ParseNum(a[3])), static_cast<WPARAM>(ParseNum(a[4])),
+                              static_cast<LPARAM>(ParseNum(a[5]))))
+                return Fail(Format("PostMessage to %s failed (error %lu)", a[2].c_str(), GetLastError()));
+        } else {
+            return Fail("input-whole: HOW is click or post", 2);
+        }
+        if (!sent.ok) return sent;
+        Grab now;
+        long black = -1;
+        for (;;) {
+            const DWORD at = GetTickCount() - start;
+            if (watch && hiddenAt < 0 && !IsWindowVisible(watch)) hiddenAt = static_cast<long>(at);
+            if (IsWindowVisible(target) && GrabWindow(target, now) &&
+                now.header.biWidth == before.header.biWidth && now.header.biHeight == before.header.biHeight) {
+                black = NewlyBlack(before, now);
+                if (black == 0)
+                    return Done(Format("%lu %ld\n", static_cast<unsigned long>(at), hiddenAt),
+                                Format("[%lu,%ld]", static_cast<unsigned long>(at), hiddenAt));
+            }
+            if (!IsWindow(target)) return NoWindow(target);
+            if (at >= timeout) break;
+            Sleep(1);
+        }
+        return Fail(Format("input-whole: %s not shown whole (%ld pixels black) %lu ms after the input", a[6].c_str(),
+                           black, static_cast<unsigned long>(timeout)));
     }
     if (cmd == "whole-shown" && need(2)) {
         HWND h = ParseHwnd(a[1]);

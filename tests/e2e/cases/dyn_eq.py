@@ -209,6 +209,70 @@ class DynamicEq(DynEqCase):
                 f"max {max(got):5}  target <= 100 ms"
             )
 
+    def bench_dyn_eq_open_close(self):
+        """Opening and closing the dialog as the user sees them: from the menu command (opening) or
+        the click that closes it (the close button; after Advanced, the question's OK) until the
+        dialog, or the main window, is on the screen whole (no pixel black that was not before).
+        Closing includes what TurnOff waits for, with the dialog still on the screen: the poll
+        thread taking the mode message (after Advanced) and then the close message; the time until
+        the dialog has gone is given beside each figure, and the rest, from there until the main
+        window is whole, against the target."""
+        main = self.target()
+        before_main = self.shot(main, self.work / "main-before.bmp")
+        # A first opening, for the dialog's handle and its whole face.
+        d = self.dyn_eq_open(main, "no dynamic-equalisation dialog")
+        self.wait_frame(start(0))
+        time.sleep(0.5)
+        before_dialog = self.shot(d, self.work / "dialog-before.bmp")
+        self.press(d, DynEq.CLOSE)
+        self.idle(main)
+        opened, closed, waited = [], {}, {}
+        close_message = sent(cmd.DynEqStop, 0, length=7)
+        for way in self.CLOSE_WAYS:
+            for _ in range(self.rounds):
+                # The menu's command as the main window takes it from the tab bar.
+                took, _ = self.drv(
+                    "input-whole", "post", main, msg.MsgDynamicEqDialog, 1, 0, d, winpath(before_dialog), 20000
+                )
+                opened.append(took)
+                self.wait_frame(start(0))
+                if way == "advanced":
+                    self.press(d, DynEq.ADVANCED)
+                    self.wait_frame(mode(1))
+                    self.until(lambda: (self.state(d) or [0] * 6)[5] == DynEq.ADVANCED_HEIGHT, 5, "the full height")
+                if way == "calibrated":
+                    self.press(d, DynEq.EASY)
+                    self.wait_frame(mode(0))
+                    self.calibrate_both(d)
+                if way == "advanced":
+                    self.press(d, DynEq.CLOSE, settle=False)
+                    box = self.wait_window("#32770", DYN_EQ_OFF_QUESTION, 20000)
+                    if box is None:
+                        self.fail("no question before closing")
+                    button = self.until(lambda: self.box_button(box, 0), 5, "its OK")
+                    click = ("click", button, 5, 5, 0)
+                else:
+                    click = ("click", self.child(d, "MYBTNWND", DynEq.CLOSE), 5, 5, 0)
+                took, gone = self.drv("input-whole", *click, main, winpath(before_main), 20000, d)
+                closed.setdefault(way, []).append(took)
+                waited.setdefault(way, []).append(gone if gone >= 0 else took)
+                self.wait_frame(close_message)
+                self.idle(main)
+        self.close_dropping(main)
+        print("dynamic-EQ dialog, from the user's input until the window is whole on the screen (ms)")
+        print(f"  open        {len(opened):3} rounds  median {median(opened):6.1f}  p95 {p95(opened):6.1f}  "
+              f"max {max(opened):5}  target <= 100 ms (TurnOn waits for nothing)")
+        for way in self.CLOSE_WAYS:
+            got, up_to = closed[way], waited[way]
+            rest = [t - w for t, w in zip(got, up_to)]
+            print(f"  close {way:<11} {len(got):3} rounds  median {median(got):6.1f}  p95 {p95(got):6.1f}  "
+                  f"max {max(got):5}\n"
+                  f"        of which until the dialog has gone (TurnOff waiting for the poll thread to take "
+                  f"{'the mode message, then ' if way == 'advanced' else ''}the close message) "
+                  f"median {median(up_to):6.1f}  p95 {p95(up_to):6.1f}\n"
+                  f"        the rest, until the main window is whole: median {median(rest):6.1f}  "
+                  f"p95 {p95(rest):6.1f}  max {max(rest):5}  target <= 100 ms")
+
     def calibrate_both(self, d, shot_first=None):
         """Easy: each curve's volume, START, the EQ slider, SAVE; `shot_first` names a screenshot of
         the dialog once the first curve has started."""
