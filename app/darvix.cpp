@@ -13,6 +13,7 @@
 #include "app/firmware_image.h"
 #include "app/frame_dispatch.h"
 #include "app/settings_reset.h"
+#include "app/page_members.h"
 #include "app/splash_dialog.h"
 #include "dialogs/exit_dlg.h"
 #include "dialogs/eq_dynamic_dlg.h"
@@ -55,18 +56,7 @@ Darvix::~Darvix() {
     // The poll thread is stopped whenever one was started, online or not: it still holds the link.
     StopPollThread();
     // Pages before GDI+ goes: their windows and text need it until they are gone.
-    delete dsp_;
-    delete levels_;
-    delete sources_;
-    delete caption_;
-    delete tabs_;
-    delete wizard_;
-    delete eqDynamic_;
-    delete scan_;
-    delete sync_;
-    delete update_;
-    delete exit_;
-    delete firmware_;
+    members_.DestroyAll();
     poll_.reset();
     if (gdiplusToken_) Gdiplus::GdiplusShutdown(gdiplusToken_);
     devlink::UnloadFtdiLibrary(&ftdi_);
@@ -167,43 +157,45 @@ void Darvix::OnCreate(HWND main) {
     os::MarkPhase("main window restyled");
 
     const bool on = online_ != 0;
-    levels_ = new pages::OutputLevel(main, 0, kPageY);
+    levels_ = members_.Add(std::make_unique<OutputLevelMember>(std::make_unique<pages::OutputLevel>(main, 0, kPageY)));
     os::MarkPhase("OutputLevel created");
-    dsp_ = new pages::DSPSetting(main, 0, kPageY, on, &settings_);
+    dsp_ = members_.Add(std::make_unique<TuningMember>(std::make_unique<pages::DSPSetting>(main, 0, kPageY, on, &settings_)));
     os::MarkPhase("DSPSetting created");
-    sources_ = new pages::ExtSourceEq(main, 0, kPageY, on);
+    sources_ = members_.Add(std::make_unique<ExtSourceMember>(std::make_unique<pages::ExtSourceEq>(main, 0, kPageY, on)));
     os::MarkPhase("ExtSourceEq created");
     sources_->SetOutputLevelWindow(levels_->GetHwnd());
     // The tuning page gave the output-level page its speakers' icons while it was built; given
     // again now that both pages exist, the icons do not depend on which page came first.
     dsp_->ShowLevelIcons();
     ShowPage(0);
-    caption_ = new ui::CaptionBar(main, 0, 0);
+    caption_ = members_.Add(std::make_unique<CaptionMember>(std::make_unique<ui::CaptionBar>(main, 0, 0)));
     os::MarkPhase("CaptionBar created");
-    tabs_ = new pages::TabBarCtrl(main, 0, 28, on, &ftdi_, rescue_ != 0, &settings_);
+    tabs_ = members_.Add(
+        std::make_unique<TabBarMember>(std::make_unique<pages::TabBarCtrl>(main, 0, 28, on, &ftdi_, rescue_ != 0, &settings_)));
     os::MarkPhase("TabBarCtrl created");
-    wizard_ = new dialogs::WizardDlg(main, kDialogX, kDialogY, on);
+    wizard_ = members_.Add(std::make_unique<WizardMember>(std::make_unique<dialogs::WizardDlg>(main, kDialogX, kDialogY, on)));
     os::MarkPhase("WizardDlg created");
-    eqDynamic_ = new dialogs::EqDynamicDlg(main, kDialogX, kDialogY);
+    eqDynamic_ = members_.Add(std::make_unique<DynamicEqMember>(std::make_unique<dialogs::EqDynamicDlg>(main, kDialogX, kDialogY)));
     os::MarkPhase("EqDynamicDlg created");
     // The dynamic-equalisation switch of each preset lives in the dialog.
     pending_.SetSwitchStore([this] { return eqDynamic_->GetSwitchValue(); },
                             [this](uint32_t off) { eqDynamic_->SetSwitchValue(off); });
-    scan_ = new dialogs::ScanPortDlg(main, kDialogX, kDialogY, &ftdi_);
+    scan_ = members_.Add(std::make_unique<ScanMember>(std::make_unique<dialogs::ScanPortDlg>(main, kDialogX, kDialogY, &ftdi_)));
     os::MarkPhase("ScanPortDlg created");
-    sync_ = new dialogs::SyncDspDlg(main, kDialogX, kDialogY);
+    sync_ = members_.Add(std::make_unique<SyncMember>(std::make_unique<dialogs::SyncDspDlg>(main, kDialogX, kDialogY)));
     os::MarkPhase("SyncDspDlg created");
-    update_ = new dialogs::UpdateDspDlg(main, kDialogX, kDialogY);
+    update_ = members_.Add(std::make_unique<UpdateMember>(std::make_unique<dialogs::UpdateDspDlg>(main, kDialogX, kDialogY)));
     os::MarkPhase("UpdateDspDlg created");
-    firmware_ = new dialogs::SoftwareUpdateDlg(main, kDialogX, kDialogY);
+    firmware_ =
+        members_.Add(std::make_unique<FirmwareMember>(std::make_unique<dialogs::SoftwareUpdateDlg>(main, kDialogX, kDialogY)));
     os::MarkPhase("SoftwareUpdateDlg created");
-    exit_ = new dialogs::ExitDlg(main, kDialogX, kDialogY);
+    exit_ = members_.Add(std::make_unique<ExitMember>(std::make_unique<dialogs::ExitDlg>(main, kDialogX, kDialogY)));
     os::MarkPhase("ExitDlg created");
     BuildSenderLists();
     if (end.disablePages) {
-        for (HWND w : {levels_->GetHwnd(), dsp_->GetHwnd(), sources_->GetHwnd(), wizard_->GetHwnd(),
-                       eqDynamic_->GetHwnd()})
-            EnableWindow(w, FALSE);
+        members_.ForEach([](Member& m) {
+            if (m.Place().rescue) EnableWindow(m.Window(), FALSE);
+        });
     }
 
     RECT desktop, window;
@@ -232,10 +224,7 @@ void Darvix::ShowPage(int page) {
 }
 
 void Darvix::SelectPreset(int preset, int fromUser) {
-    if (sources_) sources_->SelectPreset(preset, fromUser);
-    if (dsp_) dsp_->SelectPreset(preset);
-    if (levels_) levels_->SelectPreset(preset, fromUser);
-    if (eqDynamic_) eqDynamic_->SelectPreset(preset, fromUser);
+    members_.Walk(&Places::preset, [&](Member& m) { m.SelectPreset(preset, fromUser); });
     pending_.SetPendingPreset(preset);
 }
 
@@ -244,12 +233,7 @@ void Darvix::OnDeviceMessage(devlink::UsbLink* link, int discard) {
     if (!discard) {
         int source = -1, mode = -1;
         MainWindowParsers parsers;
-        if (dsp_) parsers.tuning = [this](const uint8_t* f, size_t n) { return dsp_->OnDeviceMessage(f, n); };
-        if (sources_) parsers.externalSources = [this](const uint8_t* f, size_t n) { return sources_->OnDeviceReply(f, n); };
-        if (levels_) parsers.outputLevels = [this](const uint8_t* f, size_t n) { return levels_->ParseLevelResponse(f, n); };
-        if (wizard_) parsers.wizard = [this](const uint8_t* f, size_t n) { return wizard_->ParseDeviceConfig(f, n); };
-        if (eqDynamic_)
-            parsers.dynamicEq = [this](const uint8_t* f, size_t n) { return eqDynamic_->ConvertDeviceCurve(f, n); };
+        members_.ForEach([&parsers](Member& m) { m.OfferParser(parsers); });
         parsers.preset = [this](const uint8_t* f, size_t n) {
             int preset = -1;
             const int taken = ParsePresetMessage(f, n, &preset);
@@ -409,20 +393,8 @@ void Darvix::ResetSettings() {
     struct Pages : ResetTargets {
         Darvix& app;
         explicit Pages(Darvix& a) : app(a) {}
-        void ReloadTuning() override {
-            if (app.dsp_) app.dsp_->ReloadAllPages();
-        }
-        void ResetExternalSources() override {
-            if (app.sources_) app.sources_->Reset();
-        }
-        void SelectPresetTab(int preset) override {
-            if (app.tabs_) app.tabs_->SetPreset(preset);
-        }
-        void ResetOutputLevels() override {
-            if (app.levels_) app.levels_->Reset();
-        }
-        void ResetDynamicEqCurves() override {
-            if (app.eqDynamic_) app.eqDynamic_->ResetCurves();
+        void ResetPages() override {
+            app.members_.Walk(&Places::reset, [](Member& m) { m.ResetToDefaults(); });
         }
         void ShowWorkingMode(int mode) override {
             if (app.tabs_) app.tabs_->SetWorkingMode(mode);
@@ -454,8 +426,10 @@ void Darvix::SetWorkingMode(int mode) {
 }
 
 bool Darvix::AnythingChanged() const {
-    return changed_ || (dsp_ && dsp_->IsChanged()) || (levels_ && levels_->IsChanged()) ||
-           (sources_ && sources_->IsChanged()) || (eqDynamic_ && eqDynamic_->IsChanged());
+    if (changed_) return true;
+    bool any = false;
+    members_.Walk(&Places::changes, [&any](Member& m) { any = any || m.IsChanged(); });
+    return any;
 }
 
 int Darvix::QueryClose() {

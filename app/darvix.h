@@ -12,6 +12,8 @@
 #include <vector>
 
 #include "app/decisions.h"
+#include "app/members.h"
+#include "app/message_table.h"
 #include "app/dialog_turns.h"
 #include "app/pending_commands.h"
 #include "app/poll_loop.h"
@@ -90,6 +92,13 @@ public:
     void OnDeviceMessage(devlink::UsbLink* link, int discard);
 
     int CurrentPage() const { return currentPage_; }
+    // The pages and dialogs, once the main window has made them.
+    const Members& PagesAndDialogs() const { return members_; }
+    // The main window's messages, each with its handler: the table HandleMessage routes by.
+    using Handler = LRESULT (Darvix::*)(HWND, WPARAM, LPARAM);
+    static const MessageRoute<Handler>* MessageRoutes(size_t* count);
+    // The handler HandleMessage calls for a message; null when the table has none.
+    static Handler RouteOf(UINT message);
     bool Online() const { return online_ != 0; }
 
     // PollHost.
@@ -184,7 +193,9 @@ private:
     void BuildSenderLists();
     std::string ChooseFile(HWND owner, bool save, const char* display, const char* pattern, const char* ext);
 
-    // Pages and dialogs, in the order they are made.
+    // Pages and dialogs, owned by the list in the order they are made; the pointers below are
+    // typed views of its members.
+    Members members_;
     pages::DSPSetting* dsp_ = nullptr;
     pages::OutputLevel* levels_ = nullptr;
     pages::ExtSourceEq* sources_ = nullptr;

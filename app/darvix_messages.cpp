@@ -83,10 +83,7 @@ void Darvix::CloseDialogSteps(HWND dialog, bool showMain) {
 void Darvix::GoOffline() {
     online_ = 0;
     if (poll_) poll_->SetOnline(false);
-    if (dsp_) dsp_->SetConnected(0);
-    if (tabs_) tabs_->SetConnected(0);
-    if (wizard_) wizard_->SetConnected(0);
-    if (sources_) sources_->SetConnected(0);
+    members_.Walk(&Places::offline, [](Member& m) { m.GoOffline(); });
 }
 
 void Darvix::LinkFailure(WPARAM w) {
@@ -172,8 +169,7 @@ void Darvix::ReleaseHeld() {
     for (const HeldMessage& h : held) PostMessageA(main_, h.message, h.wParam, h.lParam);
 }
 
-LRESULT Darvix::HandleMessage(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
-    using Handler = LRESULT (Darvix::*)(HWND, WPARAM, LPARAM);
+const MessageRoute<Darvix::Handler>* Darvix::MessageRoutes(size_t* count) {
     static constexpr MessageRoute<Handler> kRoutes[] = {
         {WM_DESTROY, &Darvix::OnDestroy},
         {WM_PAINT, &Darvix::OnPaint},
@@ -219,8 +215,21 @@ LRESULT Darvix::HandleMessage(HWND window, UINT message, WPARAM wParam, LPARAM l
         {ui::MsgQuit, &Darvix::OnQuit},
     };
     static_assert(RoutesAreDistinct(kRoutes), "a message routed twice");
-    const Handler* handler = FindRoute(kRoutes, message);
-    return handler ? (this->**handler)(window, wParam, lParam) : 0;
+    if (count) *count = sizeof kRoutes / sizeof kRoutes[0];
+    return kRoutes;
+}
+
+Darvix::Handler Darvix::RouteOf(UINT message) {
+    size_t count = 0;
+    const MessageRoute<Handler>* routes = MessageRoutes(&count);
+    for (size_t i = 0; i < count; ++i)
+        if (routes[i].id == message) return routes[i].handler;
+    return nullptr;
+}
+
+LRESULT Darvix::HandleMessage(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+    const Handler handler = RouteOf(message);
+    return handler ? (this->*handler)(window, wParam, lParam) : 0;
 }
 
 // ---- the standard messages -------------------------------------------------------------------
@@ -594,10 +603,7 @@ LRESULT Darvix::OnWriteToDevice(HWND, WPARAM wParam, LPARAM lParam) {
                                         online_ != 0, closing_ != 0);
     if (end.clearChanged) {
         changed_ = 0;
-        if (dsp_) dsp_->SetChanged(0);
-        if (levels_) levels_->SetChanged(0);
-        if (sources_) sources_->SetChanged(0);
-        if (eqDynamic_) eqDynamic_->SetChanged(0);
+        members_.Walk(&Places::changes, [](Member& m) { m.ClearChanged(); });
     }
     requests_.finalize = 0;
     requests_.sendAll = 0;

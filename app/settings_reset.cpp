@@ -7,11 +7,7 @@ constexpr int kStandardMode = 1;
 }
 
 void ResetPagesToDefaults(ResetTargets& pages, PendingCommands& commands) {
-    pages.ReloadTuning();
-    pages.ResetExternalSources();
-    pages.SelectPresetTab(0);
-    pages.ResetOutputLevels();
-    pages.ResetDynamicEqCurves();
+    pages.ResetPages();
     commands.SetWorkingMode(kStandardMode);
     pages.ShowWorkingMode(kStandardMode);
 }

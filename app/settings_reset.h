@@ -10,11 +10,9 @@ namespace app {
 class ResetTargets {
 public:
     virtual ~ResetTargets() = default;
-    virtual void ReloadTuning() = 0;           // the tuning page: a new tuning, in Standard mode
-    virtual void ResetExternalSources() = 0;
-    virtual void SelectPresetTab(int preset) = 0;
-    virtual void ResetOutputLevels() = 0;
-    virtual void ResetDynamicEqCurves() = 0;
+    // Every page back to its defaults: a new tuning in Standard mode, the external sources, the
+    // tab bar on preset A, the output levels, the dynamic equaliser's curves.
+    virtual void ResetPages() = 0;
     virtual void ShowWorkingMode(int mode) = 0;  // the Config menu's tick
 };
 

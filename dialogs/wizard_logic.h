@@ -92,6 +92,7 @@ public:
     // publishes it. User-interface thread.
     void SetRecord(const WizardIoRecord& record);
     void SetConnected(int connected) { online_ = connected != 0; }
+    bool Connected() const { return online_; }
     void RefreshMenuIds();
 
     // A frame of a read-back: the unit's input configuration (0xA3 of 20 bytes) or its routing

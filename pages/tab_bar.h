@@ -36,6 +36,7 @@ public:
     void SetWorkingMode(int mode) { logic_.SetWorkingMode(mode); }
     // Going offline: the menus then grey what needs a device.
     void SetConnected(int connected) { logic_.SetConnected(connected != 0); }
+    const TabBarLogic& Logic() const { return logic_; }
     int Page() const { return logic_.Page(); }
     int Preset() const { return logic_.Preset(); }
     int MenuId() const { return logic_.MenuId(); }

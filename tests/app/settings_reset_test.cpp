@@ -23,11 +23,10 @@ struct PageTargets : app::ResetTargets {
     pagetest::Page& page;
     pages::TabBarLogic& tabs;
     PageTargets(pagetest::Page& p, pages::TabBarLogic& t) : page(p), tabs(t) {}
-    void ReloadTuning() override { page.logic->ReloadAllPages(); }
-    void ResetExternalSources() override {}
-    void SelectPresetTab(int preset) override { tabs.SetPreset(preset); }
-    void ResetOutputLevels() override {}
-    void ResetDynamicEqCurves() override {}
+    void ResetPages() override {
+        page.logic->ReloadAllPages();
+        tabs.SetPreset(0);
+    }
     void ShowWorkingMode(int mode) override { tabs.SetWorkingMode(mode); }
 };
 

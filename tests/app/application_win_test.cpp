@@ -1,0 +1,401 @@
+// The application object itself under Wine: made as the program makes it (its main window, the
+// start-up dialog answered with a connection mode) against the simulated unit that lies beside the
+// tests as ftd2xx.dll, and driven through its message table. Every page and dialog is checked in
+// each of the application's walks, so that one left out of a walk fails here.
+#include <gtest/gtest.h>
+#include <windows.h>
+
+#include <functional>
+#include <memory>
+#include <string>
+
+#include "app/darvix.h"
+#include "app/page_members.h"
+#include "app/splash_dialog.h"
+#include "tests/ui/box_driver.h"
+#include "ui/messages.h"
+
+namespace {
+
+// The start-up dialog's choices, top to bottom.
+enum class Start { Offline = 0, Target = 1, Rescue = 2 };
+
+class Session;
+Session* g_session = nullptr;
+
+LRESULT CALLBACK SessionProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
+
+// One application object with its main window. A box or dialog that runs a loop of its own over
+// the main window is answered by `answer` (the start-up dialog by the chosen mode); a box still
+// open after many idle turns is closed, and the session marked, so a fault fails instead of hanging.
+class Session {
+public:
+    explicit Session(Start start) : start_(start) {
+        g_session = this;
+        WNDCLASSEXA wc{};
+        wc.cbSize = sizeof wc;
+        wc.lpfnWndProc = SessionProc;
+        wc.hInstance = GetModuleHandleA(nullptr);
+        wc.hCursor = LoadCursorA(nullptr, IDC_ARROW);
+        wc.lpszClassName = "DarvixApplicationTest";
+        RegisterClassExA(&wc);  // a second session finds it registered
+        app_ = std::make_unique<app::Darvix>(nullptr, nullptr);
+        main_ = CreateWindowExA(0, wc.lpszClassName, "darvix", 0, 0, 0, 400, 300, nullptr, nullptr, wc.hInstance,
+                                app_.get());
+    }
+    ~Session() {
+        if (main_ && IsWindow(main_)) DestroyWindow(main_);
+        app_.reset();
+        Drain();
+        g_session = nullptr;
+    }
+
+    app::Darvix& App() { return *app_; }
+    HWND Main() const { return main_; }
+    template <class T>
+    T* Find() const {
+        return app_->PagesAndDialogs().Find<T>();
+    }
+    LRESULT Send(UINT message, WPARAM w = 0, LPARAM l = 0) { return SendMessageA(main_, message, w, l); }
+    // Runs this thread's messages for a while; a quit asked for by the program is kept.
+    void Drain(DWORD ms = 50) {
+        const DWORD end = GetTickCount() + ms;
+        MSG msg;
+        do {
+            while (PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE)) {
+                if (msg.message == WM_QUIT) {
+                    quit = true;
+                    quitCode = static_cast<int>(msg.wParam);
+                    continue;
+                }
+                TranslateMessage(&msg);
+                DispatchMessageA(&msg);
+            }
+            Sleep(5);
+        } while (static_cast<LONG>(GetTickCount() - end) < 0);
+    }
+
+    std::function<void(HWND dialog)> answer;
+    int boxesAnswered = 0;
+    bool boxTimedOut = false;
+    bool quit = false;
+    int quitCode = 0;
+
+    LRESULT OnMessage(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+        switch (message) {
+            case WM_CREATE:
+                // As the program's own window procedure: the start-up runs inside the creation.
+                app_->HandleMessage(window, WM_CREATE, wParam, lParam);
+                app_->HandleMessage(window, ui::MsgCreate, wParam, lParam);
+                return DefWindowProcA(window, message, wParam, lParam);
+            case WM_ENTERIDLE:
+                if (wParam == MSGF_DIALOGBOX) OnIdle(reinterpret_cast<HWND>(lParam));
+                return 0;
+            case WM_DESTROY:
+                // The program would end its message loop here; the test goes on.
+                return 0;
+            default: break;
+        }
+        if (app_ && app_->HandleMessage(window, message, wParam, lParam)) return 0;
+        return DefWindowProcA(window, message, wParam, lParam);
+    }
+
+private:
+    void OnIdle(HWND dialog) {
+        if (dialog != current_) {
+            current_ = dialog;
+            idles_ = 0;
+            answered_ = false;
+        }
+        if (!answered_) {
+            answered_ = true;
+            if (HWND combo = GetDlgItem(dialog, app::SplashDialog::kComboId)) {
+                SendMessageA(combo, CB_SETCURSEL, static_cast<WPARAM>(start_), 0);
+                SendMessageA(dialog, WM_COMMAND, MAKEWPARAM(app::SplashDialog::kComboId, CBN_SELCHANGE),
+                             reinterpret_cast<LPARAM>(combo));
+                SendMessageA(dialog, WM_COMMAND, IDOK, 0);
+                return;
+            }
+            if (answer) {
+                ++boxesAnswered;
+                answer(dialog);
+            }
+        } else if (++idles_ > 200 && IsWindow(dialog)) {
+            boxTimedOut = true;
+            SendMessageA(dialog, WM_LBUTTONDBLCLK, MK_LBUTTON, 0);
+            return;
+        }
+        // Without a message the loop would wait for input that never comes.
+        if (IsWindow(dialog)) PostMessageA(dialog, WM_NULL, 0, 0);
+    }
+
+    Start start_;
+    std::unique_ptr<app::Darvix> app_;
+    HWND main_ = nullptr;
+    HWND current_ = nullptr;
+    int idles_ = 0;
+    bool answered_ = false;
+};
+
+LRESULT CALLBACK SessionProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+    if (g_session) return g_session->OnMessage(window, message, wParam, lParam);
+    return DefWindowProcA(window, message, wParam, lParam);
+}
+
+// Presses the box's buttons, counted from the left (OK or YES first, Cancel or NO last).
+std::function<void(HWND)> Press(size_t fromLeft) {
+    return [fromLeft](HWND dialog) {
+        const auto buttons = uitest::BoxButtons(dialog);
+        if (fromLeft < buttons.size()) uitest::ClickChild(buttons[fromLeft].window);
+    };
+}
+
+// Every page and dialog the application makes, with the walks the program puts it in: the
+// windows disabled in Rescue Mode, those told of a lost link, those whose changes keep the program
+// from closing without a question, those Reset Settings puts back.
+struct Expected {
+    const char* name;
+    std::function<HWND(Session&)> window;
+    bool disabledInRescue;
+    bool goesOffline;
+    bool hasChanges;
+    bool isReset;
+};
+
+template <class T>
+std::function<HWND(Session&)> WindowOf() {
+    return [](Session& s) {
+        T* object = s.Find<T>();
+        return object ? object->GetHwnd() : nullptr;
+    };
+}
+
+const Expected kMembers[] = {
+    {"tuning page", WindowOf<pages::DSPSetting>(), true, true, true, true},
+    {"output-level page", WindowOf<pages::OutputLevel>(), true, false, true, true},
+    {"external-source page", WindowOf<pages::ExtSourceEq>(), true, true, true, true},
+    {"caption bar", WindowOf<ui::CaptionBar>(), false, false, false, false},
+    {"tab bar", WindowOf<pages::TabBarCtrl>(), false, true, false, true},
+    {"I/O wizard", WindowOf<dialogs::WizardDlg>(), true, true, false, false},
+    {"dynamic-EQ dialog", WindowOf<dialogs::EqDynamicDlg>(), true, false, true, true},
+    {"scan dialog", WindowOf<dialogs::ScanPortDlg>(), false, false, false, false},
+    {"read-back dialog", WindowOf<dialogs::SyncDspDlg>(), false, false, false, false},
+    {"write dialog", WindowOf<dialogs::UpdateDspDlg>(), false, false, false, false},
+    {"firmware dialog", WindowOf<dialogs::SoftwareUpdateDlg>(), false, false, false, false},
+    {"exit dialog", WindowOf<dialogs::ExitDlg>(), false, false, false, false},
+};
+
+}  // namespace
+
+TEST(Application, EveryPageAndDialogIsMadeAndOwned) {
+    Session s(Start::Offline);
+    ASSERT_TRUE(IsWindow(s.Main()));
+    size_t count = 0;
+    s.App().PagesAndDialogs().ForEach([&count](app::Member&) { ++count; });
+    EXPECT_EQ(count, sizeof kMembers / sizeof kMembers[0]);
+    for (const Expected& e : kMembers) EXPECT_TRUE(IsWindow(e.window(s))) << e.name;
+}
+
+// Every row of the table the window procedure routes by reaches its own handler, and a message
+// the table does not name reaches none.
+TEST(Application, EveryRowOfTheMessageTableReachesItsHandler) {
+    size_t count = 0;
+    const auto* routes = app::Darvix::MessageRoutes(&count);
+    ASSERT_GT(count, 0u);
+    for (size_t i = 0; i < count; ++i) {
+        EXPECT_TRUE(app::Darvix::RouteOf(routes[i].id) == routes[i].handler) << "row " << i << ", message 0x"
+                                                                             << std::hex << routes[i].id;
+    }
+    EXPECT_TRUE(app::Darvix::RouteOf(WM_USER + 0x7ABC) == nullptr);
+    EXPECT_TRUE(app::Darvix::RouteOf(WM_MOUSEMOVE) == nullptr);
+}
+
+// Rescue Mode disables the three pages, the wizard and the dynamic-EQ dialog, and nothing else.
+TEST(Application, RescueModeDisablesExactlyThePagesAndTheTwoWizards) {
+    Session s(Start::Rescue);
+    ASSERT_TRUE(IsWindow(s.Main()));
+    ASSERT_FALSE(s.quit) << "the program ended at start-up with " << s.quitCode;
+    for (const Expected& e : kMembers) {
+        HWND w = e.window(s);
+        ASSERT_TRUE(IsWindow(w)) << e.name;
+        EXPECT_EQ(IsWindowEnabled(w) == FALSE, e.disabledInRescue) << e.name;
+    }
+}
+
+TEST(Application, TargetModeLeavesEveryPageAndDialogEnabled) {
+    Session s(Start::Target);
+    ASSERT_TRUE(IsWindow(s.Main()));
+    for (const Expected& e : kMembers) EXPECT_TRUE(IsWindowEnabled(e.window(s))) << e.name;
+}
+
+namespace {
+
+// Whether each page that goes offline says it is connected.
+struct Connection {
+    const char* name;
+    std::function<bool(Session&)> connected;
+};
+
+const Connection kConnections[] = {
+    {"tuning page", [](Session& s) { return s.Find<pages::DSPSetting>()->Model().Connected(); }},
+    {"tab bar", [](Session& s) { return s.Find<pages::TabBarCtrl>()->Logic().Online(); }},
+    {"I/O wizard", [](Session& s) { return s.Find<dialogs::WizardDlg>()->Logic().Connected(); }},
+    {"external-source page", [](Session& s) { return s.Find<pages::ExtSourceEq>()->Logic().Connected(); }},
+};
+
+}  // namespace
+
+// The unit is lost and the user answers the reconnect question with Cancel: the program goes
+// offline, and every page that knows the link is told.
+TEST(Application, CancellingTheReconnectQuestionTakesEveryPageOffline) {
+    Session s(Start::Target);
+    ASSERT_TRUE(IsWindow(s.Main()));
+    ASSERT_TRUE(s.App().Online());
+    size_t offlineMembers = 0;
+    for (const Expected& e : kMembers) offlineMembers += e.goesOffline ? 1 : 0;
+    ASSERT_EQ(offlineMembers, sizeof kConnections / sizeof kConnections[0]);
+    for (const Connection& c : kConnections) ASSERT_TRUE(c.connected(s)) << c.name;
+
+    s.answer = Press(1);  // Cancel
+    s.Send(ui::MsgLinkFailed, 1, 0);
+    EXPECT_EQ(s.boxesAnswered, 1);
+    EXPECT_FALSE(s.boxTimedOut);
+    EXPECT_FALSE(s.App().Online());
+    for (const Connection& c : kConnections) EXPECT_FALSE(c.connected(s)) << c.name;
+}
+
+namespace {
+
+// Marks one page's or dialog's tuning as changed, as an edit would.
+struct Change {
+    const char* name;
+    std::function<void(Session&)> mark;
+    std::function<bool(Session&)> changed;
+};
+
+const Change kChanges[] = {
+    {"tuning page", [](Session& s) { s.Find<pages::DSPSetting>()->SetChanged(1); },
+     [](Session& s) { return s.Find<pages::DSPSetting>()->IsChanged() != 0; }},
+    {"output-level page", [](Session& s) { s.Find<pages::OutputLevel>()->SetChanged(1); },
+     [](Session& s) { return s.Find<pages::OutputLevel>()->IsChanged() != 0; }},
+    {"external-source page", [](Session& s) { s.Find<pages::ExtSourceEq>()->SetChanged(1); },
+     [](Session& s) { return s.Find<pages::ExtSourceEq>()->IsChanged() != 0; }},
+    {"dynamic-EQ dialog", [](Session& s) { s.Find<dialogs::EqDynamicDlg>()->SetChanged(1); },
+     [](Session& s) { return s.Find<dialogs::EqDynamicDlg>()->IsChanged() != 0; }},
+};
+
+}  // namespace
+
+// Offline, a close with nothing changed ends at once; a change on any one page or dialog keeps
+// the window for the exit dialog's question instead.
+TEST(Application, AChangeOnAnyPageKeepsTheWindowForTheExitQuestion) {
+    size_t withChanges = 0;
+    for (const Expected& e : kMembers) withChanges += e.hasChanges ? 1 : 0;
+    ASSERT_EQ(withChanges, sizeof kChanges / sizeof kChanges[0]);
+    {
+        Session s(Start::Offline);
+        s.Send(WM_CLOSE);
+        EXPECT_FALSE(IsWindow(s.Main())) << "nothing was changed";
+    }
+    for (const Change& c : kChanges) {
+        Session s(Start::Offline);
+        c.mark(s);
+        s.Send(WM_CLOSE);
+        EXPECT_TRUE(IsWindow(s.Main())) << c.name;
+        s.Drain();
+        HWND exit = s.Find<dialogs::ExitDlg>()->GetHwnd();
+        EXPECT_TRUE(IsWindowVisible(exit)) << c.name;
+        ShowWindow(exit, SW_HIDE);
+    }
+}
+
+// File > FINALIZE confirmed with YES, and OK once the unit has stored everything: every page's
+// changes are cleared.
+TEST(Application, AFinalizeThatSucceedsClearsTheChangesOfEveryPage) {
+    Session s(Start::Target);
+    ASSERT_TRUE(s.App().Online());
+    // The read-back of start-up first, closed with OK as the user does.
+    auto* sync = s.Find<dialogs::SyncDspDlg>();
+    const DWORD readEnd = GetTickCount() + 30000;
+    do s.Drain(20);
+    while ((!IsWindowVisible(sync->GetHwnd()) || sync->Logic().Running()) &&
+           static_cast<LONG>(GetTickCount() - readEnd) < 0);
+    ASSERT_FALSE(sync->Logic().Running()) << "the read-back did not end within 30 s";
+    ASSERT_FALSE(sync->Logic().ShowsFailure());
+    s.Send(ui::MsgReadFromDevice, 0, 0);
+    for (const Change& c : kChanges) c.mark(s);
+
+    auto* update = s.Find<dialogs::UpdateDspDlg>();
+    s.Send(ui::MsgWriteToDevice, 1, 1);  // the File menu's FINALIZE
+    ASSERT_TRUE(IsWindowVisible(update->GetHwnd()));
+    PostMessageA(update->GetHwnd(), ui::MsgButtonClicked, 0,
+                 reinterpret_cast<LPARAM>(update->ButtonWindow(dialogs::DlgButton::Yes)));
+    const DWORD end = GetTickCount() + 30000;
+    while (!update->Succeeded() && static_cast<LONG>(GetTickCount() - end) < 0) s.Drain(20);
+    ASSERT_TRUE(update->Succeeded()) << "FINALIZE did not end within 30 s";
+    for (const Change& c : kChanges) EXPECT_TRUE(c.changed(s)) << c.name << ": cleared before OK";
+    PostMessageA(update->GetHwnd(), ui::MsgButtonClicked, 0,
+                 reinterpret_cast<LPARAM>(update->ButtonWindow(dialogs::DlgButton::Ok)));
+    s.Drain(100);
+    EXPECT_FALSE(IsWindowVisible(update->GetHwnd()));
+    for (const Change& c : kChanges) EXPECT_FALSE(c.changed(s)) << c.name;
+}
+
+namespace {
+
+// Moves one page or dialog away from its defaults, and tells whether it is back.
+struct Reset {
+    const char* name;
+    std::function<void(Session&)> move;
+    std::function<bool(Session&)> atDefaults;
+};
+
+constexpr int kExpert = 0, kStandard = 1;
+constexpr float kMovedLevel = -20.0f;  // a master level no page starts with
+
+const Reset kResets[] = {
+    {"tuning page", [](Session& s) { s.Find<pages::DSPSetting>()->SetConfigMode(kExpert); },
+     [](Session& s) { return s.Find<pages::DSPSetting>()->Model().WorkingMode() == kStandard; }},
+    {"output-level page", [](Session& s) { s.Find<pages::OutputLevel>()->SetMasterLevel(kMovedLevel); },
+     [](Session& s) {
+         float levels[10] = {};
+         const int n = s.Find<pages::OutputLevel>()->GetLevels(levels, 10);
+         for (int i = 0; i < n; ++i)
+             if (levels[i] == kMovedLevel) return false;
+         return n > 0;
+     }},
+    {"external-source page", [](Session& s) { s.Find<pages::ExtSourceEq>()->SetChanged(1); },
+     [](Session& s) { return s.Find<pages::ExtSourceEq>()->IsChanged() == 0; }},
+    {"tab bar", [](Session& s) { s.Find<pages::TabBarCtrl>()->SetPreset(2); },
+     [](Session& s) { return s.Find<pages::TabBarCtrl>()->Logic().Preset() == 0; }},
+    {"dynamic-EQ dialog", [](Session& s) { s.Find<dialogs::EqDynamicDlg>()->SetChanged(1); },
+     [](Session& s) { return s.Find<dialogs::EqDynamicDlg>()->IsChanged() == 0; }},
+};
+
+}  // namespace
+
+// Offline Reset Settings, confirmed with OK: every page and dialog that holds a tuning is back to
+// its defaults.
+TEST(Application, OfflineResetSettingsPutsEveryPageBack) {
+    size_t resetMembers = 0;
+    for (const Expected& e : kMembers) resetMembers += e.isReset ? 1 : 0;
+    ASSERT_EQ(resetMembers, sizeof kResets / sizeof kResets[0]);
+    Session s(Start::Offline);
+    for (const Reset& r : kResets) {
+        r.move(s);
+        ASSERT_FALSE(r.atDefaults(s)) << r.name;
+    }
+    s.answer = Press(0);  // OK
+    s.Send(ui::MsgResetSettings);
+    EXPECT_EQ(s.boxesAnswered, 1);
+    for (const Reset& r : kResets) EXPECT_TRUE(r.atDefaults(s)) << r.name;
+}
+
+// A preset chosen on the tab bar reaches every page and dialog that keeps one per preset.
+TEST(Application, APresetChosenReachesThePagesThatFollowIt) {
+    Session s(Start::Offline);
+    s.Send(ui::MsgSelectPreset, 2, 0);
+    EXPECT_EQ(s.Find<pages::DSPSetting>()->Model().CurrentPreset(), 2);
+    EXPECT_EQ(s.Find<pages::OutputLevel>()->Logic().CurrentPreset(), 2);
+    EXPECT_EQ(s.Find<dialogs::EqDynamicDlg>()->Logic().CurrentPreset(), 2);
+}
