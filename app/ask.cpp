@@ -2,18 +2,33 @@
 
 #include <cstring>
 
+#include "pages/msg_box_prompter.h"
 #include "res/resource.h"
 #include "ui/msg_box.h"
 
 namespace app {
 
-UINT AskUser(HWND owner, const char* text, UINT buttons, int checkState, bool* checked) {
-    // The message sits in the body between the header and the button band; the caption image goes
-    // over the header right of the brand mark.
-    ui::MsgBox box(owner, IDB_DIALOG_BG, {20, 45, 280, 130}, {83, 0, 296, 27}, nullptr, IDB_CAPTION_MSGBOX, text, 0,
-                   buttons, checkState, -1);
-    if (checked) *checked = box.IsChecked();
-    return box.GetResult();
+pages::PromptRequest MessageRequest(const char* text, UINT buttons) {
+    pages::PromptRequest request;
+    request.text = text ? text : "";
+    request.buttons = buttons;
+    request.messageRect = {20, 45, 280, 130};
+    request.captionRect = {83, 0, 296, 27};
+    request.checkBox = false;
+    return request;
+}
+
+UINT AskUser(HWND owner, const char* text, UINT buttons) {
+    return pages::MsgBoxPrompter(owner).Ask(MessageRequest(text, buttons)).button;
+}
+
+bool AskRemembered(HWND owner, os::Settings& settings, os::Question question, const pages::PromptRequest& request,
+                   UINT confirm) {
+    pages::MsgBoxPrompter box(owner);
+    return pages::AskRemembered(&settings, question, &box, confirm, [&request](pages::PromptRequest& shown) {
+        shown = request;
+        return true;
+    });
 }
 
 void TellUser(HWND owner, const char* text) {

@@ -379,17 +379,9 @@ void Darvix::ResetSettings() {
         requests_.restartDevice = 1;
         return;
     }
-    switch (ClassifyRememberedAnswer(os::GetAskReset(settings_))) {
-        case Remembered::Refuse: return;
-        case Remembered::Ask: {
-            bool ticked = false;
-            if (AskUser(main_, "This action resets all current settings.", ui::MbOk | ui::MbCancel, 0, &ticked) != ui::MbOk)
-                return;
-            if (ticked) os::SetAskReset(settings_, 1);
-            break;
-        }
-        case Remembered::GoOn: break;
-    }
+    pages::PromptRequest question = MessageRequest("This action resets all current settings.", ui::MbOk | ui::MbCancel);
+    question.checkBox = true;
+    if (!AskRemembered(main_, settings_, os::Question::Reset, question, ui::MbOk)) return;
     struct Pages : ResetTargets {
         Darvix& app;
         explicit Pages(Darvix& a) : app(a) {}
@@ -406,17 +398,13 @@ void Darvix::ResetSettings() {
 void Darvix::SetWorkingMode(int mode) {
     if (static_cast<uint32_t>(mode) == pending_.WorkingMode()) return;
     if (mode == 1) {
-        switch (ClassifyRememberedAnswer(os::GetAskStdSwtLink(settings_))) {
-            case Remembered::Refuse: return;
-            case Remembered::Ask: {
-                ui::MsgBox box(main_, IDB_QUESTION_STANDARD, {0, 0, 0, 0}, {83, 0, 296, 27}, nullptr,
-                               IDB_CAPTION_STANDARD, nullptr, 0, ui::MbOk | ui::MbCancel, 0, -1);
-                if (box.GetResult() != ui::MbOk) return;
-                if (box.IsChecked()) os::SetAskStdSwtLink(settings_, 1);
-                break;
-            }
-            case Remembered::GoOn: break;
-        }
+        // The question is drawn in its own picture.
+        pages::PromptRequest question = MessageRequest(nullptr, ui::MbOk | ui::MbCancel);
+        question.background = IDB_QUESTION_STANDARD;
+        question.messageRect = {0, 0, 0, 0};
+        question.captionBitmap = IDB_CAPTION_STANDARD;
+        question.checkBox = true;
+        if (!AskRemembered(main_, settings_, os::Question::StdSwtLink, question, ui::MbOk)) return;
     }
     pending_.SetWorkingMode(static_cast<uint32_t>(mode));
     if (tabs_) tabs_->SetWorkingMode(mode);

@@ -17,6 +17,7 @@
 #include "model/setup_file.h"
 #include "pages/dsp_setting.h"
 #include "pages/ext_source.h"
+#include "pages/msg_box_prompter.h"
 #include "pages/output_level.h"
 #include "pages/tab_bar.h"
 #include "res/resource.h"
@@ -138,9 +139,14 @@ int Darvix::ChooseFirmwareImage(HWND owner) {
         TellUser(owner, message.c_str());
         return 0;
     }
-    ui::MsgBox confirm(owner, IDB_FIRMWARE_CONFIRM, {0, 0, 0, 0}, {0, 0, 0, 0}, nullptr, 0, nullptr, 0,
-                       ui::MbOk | ui::MbCancel, -1, 60);
-    if (confirm.GetResult() != ui::MbOk) return 0;
+    // The question is drawn in its own picture, over a taller button band.
+    pages::PromptRequest confirm = MessageRequest(nullptr, ui::MbOk | ui::MbCancel);
+    confirm.background = IDB_FIRMWARE_CONFIRM;
+    confirm.messageRect = {0, 0, 0, 0};
+    confirm.captionRect = {0, 0, 0, 0};
+    confirm.captionBitmap = 0;
+    confirm.buttonAreaHeight = 60;
+    if (pages::MsgBoxPrompter(owner).Ask(confirm).button != ui::MbOk) return 0;
     std::snprintf(firmwarePath_, sizeof firmwarePath_, "%s", path.c_str());
     firmwareImage_ = std::move(image);
     firmwareChosen_ = 1;

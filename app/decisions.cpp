@@ -149,10 +149,4 @@ int DecideQueryClose(bool closing, bool rescue, bool restartPending, bool anythi
     return anythingChanged ? 1 : 0;
 }
 
-Remembered ClassifyRememberedAnswer(int32_t stored) {
-    if (stored == -1) return Remembered::Ask;
-    if (stored == 0) return Remembered::Refuse;
-    return Remembered::GoOn;
-}
-
 }  // namespace app

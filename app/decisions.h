@@ -138,8 +138,4 @@ ExitAnswer DecideExitAnswer(bool online, bool closing, int answer);
 // WM_CLOSE: 1 keeps the window and starts the exit flow, 0 closes now.
 int DecideQueryClose(bool closing, bool rescue, bool restartPending, bool anythingChanged);
 
-// A remembered answer: -1 asks, 0 refuses without asking, anything else goes on without asking.
-enum class Remembered { Ask, Refuse, GoOn };
-Remembered ClassifyRememberedAnswer(int32_t stored);
-
 }  // namespace app

@@ -1,6 +1,7 @@
 #include "dialogs/eq_dynamic_dlg.h"
 
 #include "os/phases.h"
+#include "pages/msg_box_prompter.h"
 #include "res/resource.h"
 #include "ui/messages.h"
 #include "ui/msg_box.h"
@@ -274,9 +275,12 @@ void EqDynamicDlg::ChartHighlight(int32_t id) {
 }
 
 bool EqDynamicDlg::AskDisable() {
-    ui::MsgBox box(GetHwnd(), IDB_DIALOG_BG, {20, 72, 280, 152}, {85, 0, 296, 32}, nullptr, IDB_CAPTION_MSGBOX,
-                   kDynEqCloseQuestion, 0, ui::MbOk | ui::MbCancel, -1, -1);
-    return box.GetResult() == ui::MbOk;
+    pages::PromptRequest question;
+    question.text = kDynEqCloseQuestion;
+    question.buttons = pages::kPromptOk | pages::kPromptCancel;
+    question.messageRect = {20, 72, 280, 152};
+    question.checkBox = false;
+    return pages::MsgBoxPrompter(GetHwnd()).Ask(question).button == pages::kPromptOk;
 }
 
 void EqDynamicDlg::PostClosed() {

@@ -514,23 +514,21 @@ int DSPSettingLogic::AskLink(bool linked, int remembered, int partner, const cha
     // Unlinking erases nothing.
     if (!linked) return 1;
     if (!views_.settings) return 0;
-    const auto question = static_cast<os::Question>(remembered);
-    const int32_t stored = os::GetRememberedAnswer(*views_.settings, question);
-    if (stored != os::kAskAgain) return stored != 0 ? 1 : 0;
-    if (EditedChannel() < 0 || partner < 0 || !views_.channelMap || !views_.prompter) return 0;
-    std::string label = views_.channelMap->GetRowLabel(partner);
-    if (label.size() > kMaxLabel) label.resize(kMaxLabel);
-    if (label.empty()) return 0;
-    char text[kMaxQuestion + 1];
-    std::snprintf(text, sizeof text, format, label.c_str());
-    PromptRequest request;
-    request.text = text;
-    request.buttons = kPromptOk | kPromptCancel;
-    request.messageRect = {30, 40, 276, 152};
-    const PromptAnswer answer = views_.prompter->Ask(request);
-    if (answer.button != kPromptOk) return 0;
-    if (answer.ticked) os::SetRememberedAnswer(*views_.settings, question, 1);
-    return 1;
+    return AskRemembered(views_.settings, static_cast<os::Question>(remembered), views_.prompter, kPromptOk,
+                         [&](PromptRequest& request) {
+                             if (EditedChannel() < 0 || partner < 0 || !views_.channelMap) return false;
+                             std::string label = views_.channelMap->GetRowLabel(partner);
+                             if (label.size() > kMaxLabel) label.resize(kMaxLabel);
+                             if (label.empty()) return false;
+                             char text[kMaxQuestion + 1];
+                             std::snprintf(text, sizeof text, format, label.c_str());
+                             request.text = text;
+                             request.buttons = kPromptOk | kPromptCancel;
+                             request.messageRect = {30, 40, 276, 152};
+                             return true;
+                         })
+               ? 1
+               : 0;
 }
 
 int DSPSettingLogic::AskEraseCrossover() {
@@ -547,14 +545,15 @@ int DSPSettingLogic::AskEraseEqualisation() {
 
 int DSPSettingLogic::WarnDelayLimit(bool farthest, intptr_t trimButton) {
     if (!views_.settings || !views_.prompter) return 1;
-    if (os::GetAskMinFDS(*views_.settings) != os::kAskAgain) return 1;
-    // The held trim button stops repeating before the box takes the mouse.
-    if (trimButton) views_.prompter->CancelPress(trimButton);
-    PromptRequest request;
-    request.text = farthest ? kFarthestText : kMaxAdvanceText;
-    request.buttons = kPromptOk;
-    request.messageRect = farthest ? PanelRect{25, 70, 280, 145} : PanelRect{30, 70, 276, 145};
-    if (views_.prompter->Ask(request).ticked) os::SetAskMinFDS(*views_.settings, 1);
+    // A warning: it is shown until the user asks not to see it again, and the edit goes on either way.
+    AskRemembered(views_.settings, os::Question::MinFDS, views_.prompter, kPromptOk, [&](PromptRequest& request) {
+        // The held trim button stops repeating before the box takes the mouse.
+        if (trimButton) views_.prompter->CancelPress(trimButton);
+        request.text = farthest ? kFarthestText : kMaxAdvanceText;
+        request.buttons = kPromptOk;
+        request.messageRect = farthest ? PanelRect{25, 70, 280, 145} : PanelRect{30, 70, 276, 145};
+        return true;
+    });
     return 1;
 }
 

@@ -97,21 +97,17 @@ void DSPSettingLogic::OnListeningPoint(int point) {
 }
 
 int DSPSettingLogic::AskListeningPointChange() {
-    const int32_t stored =
-        views_.settings ? os::GetAskDelayRif(*views_.settings) : os::kAskAgain;
-    if (stored == 0) return 0;
-    if (stored != os::kAskAgain) return 1;
-    if (!views_.prompter) return 0;
-    PromptRequest request;
-    request.text = kListeningPointText;
-    request.buttons = kPromptYes | kPromptNo;
-    request.messageRect = {20, 50, 285, 145};
-    const PromptAnswer answer = views_.prompter->Ask(request);
     // Only YES resets the distances: a box closed any other way (a double click on it answers
     // neither button) is a refusal, since a reset cannot be undone.
-    if (answer.button != kPromptYes) return 0;
-    if (answer.ticked && views_.settings) os::SetAskDelayRif(*views_.settings, 1);
-    return 1;
+    return AskRemembered(views_.settings, os::Question::DelayRif, views_.prompter, kPromptYes,
+                         [](PromptRequest& request) {
+                             request.text = kListeningPointText;
+                             request.buttons = kPromptYes | kPromptNo;
+                             request.messageRect = {20, 50, 285, 145};
+                             return true;
+                         })
+               ? 1
+               : 0;
 }
 
 void DSPSettingLogic::ShowConnectionStatus(uint32_t version, int star, int remote, int rescue) {

@@ -10,9 +10,10 @@ namespace pages {
 
 PromptAnswer MsgBoxPrompter::Ask(const PromptRequest& request) {
     const PanelRect& m = request.messageRect;
-    ui::MsgBox box(owner_, IDB_DIALOG_BG, {m.left, m.top, m.right, m.bottom},
-                   {kCaptionRect.left, kCaptionRect.top, kCaptionRect.right, kCaptionRect.bottom},
-                   nullptr, IDB_CAPTION_MSGBOX, request.text.c_str(), 0, request.buttons, 0, -1);
+    const PanelRect& c = request.captionRect;
+    ui::MsgBox box(owner_, request.background, {m.left, m.top, m.right, m.bottom}, {c.left, c.top, c.right, c.bottom},
+                   nullptr, request.captionBitmap, request.text.empty() ? nullptr : request.text.c_str(), 0,
+                   request.buttons, request.checkBox ? 0 : -1, request.buttonAreaHeight);
     return {box.GetResult(), box.IsChecked()};
 }
 

@@ -1,6 +1,6 @@
-// The tuning page's questions in the program's skinned box: the background of the dialogs, the
-// caption image over the header, the message where the question says, and the "don't ask again"
-// check box shown unticked. The box is modal on the main window.
+// The program's questions in its skinned box, as each request draws it (the dialogs' background,
+// the caption image over the header, the message where the question says, the "don't ask again"
+// check box shown unticked). The box is modal on its owner.
 #pragma once
 
 #include <windows.h>
@@ -11,8 +11,6 @@ namespace pages {
 
 class MsgBoxPrompter : public Prompter {
 public:
-    static constexpr RECT kCaptionRect{85, 0, 296, 32};
-
     explicit MsgBoxPrompter(HWND owner = nullptr) : owner_(owner) {}
     void SetOwner(HWND owner) { owner_ = owner; }
 

@@ -417,16 +417,10 @@ TEST(Flows, WriteEnd) {
     }
 }
 
-TEST(Flows, CloseQueryAndRememberedAnswers) {
+TEST(Flows, CloseQuery) {
     EXPECT_EQ(DecideQueryClose(false, false, false, false), 0);
     EXPECT_EQ(DecideQueryClose(false, false, false, true), 1);
     EXPECT_EQ(DecideQueryClose(true, false, false, true), 0);
     EXPECT_EQ(DecideQueryClose(false, true, false, true), 0);
     EXPECT_EQ(DecideQueryClose(false, false, true, true), 0);
-
-    EXPECT_EQ(ClassifyRememberedAnswer(-1), Remembered::Ask);
-    EXPECT_EQ(ClassifyRememberedAnswer(0), Remembered::Refuse);
-    EXPECT_EQ(ClassifyRememberedAnswer(1), Remembered::GoOn);
-    EXPECT_EQ(ClassifyRememberedAnswer(7), Remembered::GoOn);
-    EXPECT_EQ(ClassifyRememberedAnswer(-2), Remembered::GoOn);
 }
