@@ -56,7 +56,11 @@ void UpdateDspLogic::OnTimer() {
     if (!running_) return;
     view_.SetBar(ticks_ % kBarRange + 1);
     if (a_) {
-        ++ticks_;  // FINALIZE ends with its result message
+        // FINALIZE ends with its result message. When none has come long after the poll thread
+        // would have given up waiting for the reply, none is coming: the link went before the poll
+        // thread took the request, and no poll thread runs to take it. The dialog then fails as a
+        // FINALIZE without a reply does, instead of leaving the user before a bar that never ends.
+        if (++ticks_ >= kFinalizeTicks) ShowResult(false);
         return;
     }
     if (state_.load() == 3) {

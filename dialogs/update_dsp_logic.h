@@ -35,6 +35,9 @@ public:
     static constexpr uint32_t kTimerMs = 50;
     static constexpr int kWriteTicks = 3000;  // 150 s
     static constexpr int kFinalizeTimeoutMs = 120000;
+    // A FINALIZE whose result has not come after this many ticks (150 s, longer than the poll
+    // thread's 120 s wait for the reply with its gate and pacing) has no poll thread serving it.
+    static constexpr int kFinalizeTicks = 3000;
     static constexpr int kBarRange = 20;
     static constexpr int kWarningX = 39, kWarningY = 35;
     static constexpr TextBox kQuestionBox{20, 50, 280, 150};
