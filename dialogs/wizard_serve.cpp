@@ -139,7 +139,7 @@ int WizardServer::ServeRequests(devlink::UsbLink* link) {
 
 // One detection: the request, then the unit's statuses until it ends the setup, or the wait
 // ends by the link's one rule (the step's cancel word, the stop flag, the link closed or failed,
-// the unit gone), which aborts the wizard on the unit.
+// the unit gone) or on a damaged status, either of which aborts the wizard on the unit.
 void WizardServer::Detect(devlink::UsbLink& link, bool input) {
     const size_t leftStep = input ? 4 : 7, runStep = input ? 5 : 8;
     std::atomic<int32_t>& cancel = logic_.stepClosed[runStep];
@@ -159,7 +159,13 @@ void WizardServer::Detect(devlink::UsbLink& link, bool input) {
                 link.Send(devlink::BuildCommandB2Message(0));
                 break;
             }
-            if (!StatusIntact(frame)) continue;
+            // A damaged status hides what the unit reported, perhaps the end itself: waiting on
+            // could then wait for ever, with the step's buttons disabled. The setup is aborted as
+            // a cancelled one is, and the step says to repeat it.
+            if (!StatusIntact(frame)) {
+                link.Send(devlink::BuildCommandB2Message(0));
+                break;
+            }
             status = frame[5];
             if (status == 0 || (status & kKindMask) == kTooLow) {
                 end = 1;

@@ -59,7 +59,7 @@ public:
     // One pass over the raised request words, in their fixed order. Returns non-zero when
     // anything was served. A null link serves nothing. A detection waits in the link's one reply
     // wait and ends by its rule: a final status, the step's cancel word, the link's stop flag, the
-    // link closed or failed, the unit gone.
+    // link closed or failed, the unit gone; or on a damaged status, as on a cancel.
     int ServeRequests(devlink::UsbLink* link);
 
 private:
