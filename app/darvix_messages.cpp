@@ -318,10 +318,12 @@ LRESULT Darvix::OnQueryLevelsMaster(HWND, WPARAM, LPARAM lParam) {
     return 0;
 }
 
-LRESULT Darvix::OnRestartBox(HWND, WPARAM, LPARAM) {
-    AskUser(main_, "Close this application and restart 'darvix' device.", ui::MbOk);
+LRESULT Darvix::OnRestartBox(HWND, WPARAM wParam, LPARAM) {
+    const ResetOutcome reset = DecideResetOutcome(wParam);
+    if (reset.deviceBlank) deviceBlank_ = 1;
+    AskUser(main_, reset.text, ui::MbOk);
     EnableWindow(main_, TRUE);
-    restartPending_ = 1;
+    if (reset.restartPending) restartPending_ = 1;
     return 0;
 }
 
@@ -430,7 +432,7 @@ LRESULT Darvix::OnDynamicEqDialog(HWND, WPARAM wParam, LPARAM) {
         eqDynamic_->TurnOn();
         requests_.dynEqSend = 1;
     } else {
-        eqDynamic_->TurnOff();
+        eqDynamic_->TurnOff(online_ != 0);
         requests_.dynEqSend = 0;
         CloseDialogSteps(eqDynamic_->GetHwnd(), true);
         AskDeferredLinkFailure();

@@ -29,6 +29,18 @@ constexpr bool ClearsAllIcons(intptr_t channel, const int* words) { return chann
 // is well again) keeps the one already held.
 constexpr uintptr_t HeldLinkFailure(uintptr_t held, uintptr_t reported) { return reported ? reported : held; }
 
+// MsgRestartBox (notSent, 0): after Reset Settings online. The restart box only when the reset
+// frame went out; otherwise a box says it did not, and the unit is neither blank nor waiting for
+// a restart.
+constexpr const char* kRestartText = "Close this application and restart 'darvix' device.";
+constexpr const char* kResetNotSentText = "The reset was not sent to 'darvix' device.";
+struct ResetOutcome {
+    const char* text;
+    bool restartPending;  // closing the program asks nothing more
+    bool deviceBlank;     // the unit has lost its tuning
+};
+ResetOutcome DecideResetOutcome(uintptr_t wParam);
+
 // MsgSelectPreset: only the four presets are selected.
 constexpr bool IsPreset(uintptr_t wParam) { return wParam < 4; }
 
