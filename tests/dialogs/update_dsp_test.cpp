@@ -2,6 +2,8 @@
 // the simulated unit.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "dialogs/update_dsp_logic.h"
 #include "link_harness.h"
 #include "recording_view.h"
@@ -252,6 +254,18 @@ TEST_F(DeviceFixture, AStaleResultIsDroppedBeforeTheRequest) {
     EXPECT_EQ(view.SelfPosts(), (std::vector<Post>{{ui::MsgFinalizeResult, 0, 0}}));
 }
 
+TEST_F(DeviceFixture, AFinalizeTheDialogGaveUpOnSendsNothing) {
+    Open();
+    logic.Start(1, 0, 0);
+    logic.OnButton(DlgButton::Yes);
+    for (int i = 0; i < UpdateDspLogic::kFinalizeTicks; ++i) logic.OnTimer();
+    ASSERT_FALSE(logic.Running());
+    logic.RunFinalize(*link);  // a poll thread that comes only now
+    EXPECT_TRUE(Commands().empty());
+    EXPECT_TRUE(view.SelfPosts().empty());
+    EXPECT_EQ(view.text, dialogs::kUpdateFailureText);
+}
+
 TEST_F(DeviceFixture, AUnitUnpluggedByFinalizeEndsItAtOnce) {
     sim::Faults f;
     f.unplugOnCommand = 0xC9;
@@ -276,16 +290,19 @@ TEST_F(DeviceFixture, FinalizeEndsOnTheSteppingClockServedOrNot) {
     const struct {
         const char* name;
         bool served;
+        uint64_t takenAfterMs;  // the poll thread takes the request this late
         uint32_t replyDelayMs;  // the unit's FINALIZE takes this long
         bool noReply;
         int c;                  // on the way out
         bool success;
         const char* text;
     } cases[] = {
-        {"no poll thread serves it", false, 0, false, 0, false, dialogs::kUpdateFailureText},
-        {"no poll thread serves it, on the way out", false, 0, false, 1, false, dialogs::kUpdateFailedKeptText},
-        {"served, the unit answers after 119 s", true, 119000, false, 0, true, dialogs::kUpdateSuccessText},
-        {"served, the unit never answers", true, 0, true, 0, false, dialogs::kUpdateFailureText},
+        {"no poll thread serves it", false, 0, 0, false, 0, false, dialogs::kUpdateFailureText},
+        {"no poll thread serves it, on the way out", false, 0, 0, false, 1, false, dialogs::kUpdateFailedKeptText},
+        {"served, the unit answers after 119 s", true, 0, 119000, false, 0, true, dialogs::kUpdateSuccessText},
+        {"served, the unit never answers", true, 0, 0, true, 0, false, dialogs::kUpdateFailureText},
+        // Taken 40 s late, its reply comes after the dialog's own bound: the dialog waits for it.
+        {"taken late, the unit answers after 119 s", true, 40000, 119000, false, 0, true, dialogs::kUpdateSuccessText},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -319,6 +336,10 @@ TEST_F(DeviceFixture, FinalizeEndsOnTheSteppingClockServedOrNot) {
             }
         };
         if (c.served) {
+            for (uint64_t t = 0; t < c.takenAfterMs; t += UpdateDspLogic::kTimerMs) {
+                local.clock.Advance(UpdateDspLogic::kTimerMs);
+                runTimer();
+            }
             local.sleeper.SetOnSleep([&](uint32_t) { runTimer(); });
             logic.RunFinalize(*l);
             local.sleeper.SetOnSleep(nullptr);
@@ -329,7 +350,10 @@ TEST_F(DeviceFixture, FinalizeEndsOnTheSteppingClockServedOrNot) {
             runTimer();
         }
         EXPECT_FALSE(logic.Running());
-        EXPECT_LE(local.clock.NowMs() - start, kBoundMs + UpdateDspLogic::kTimerMs);
+        // A FINALIZE taken by the poll thread ends by its reply wait, one not taken by the bound.
+        EXPECT_LE(local.clock.NowMs() - start,
+                  std::max(kBoundMs, c.takenAfterMs + UpdateDspLogic::kFinalizeTimeoutMs + 1000) +
+                      UpdateDspLogic::kTimerMs);
         if (!c.served) {
             EXPECT_GE(local.clock.NowMs() - start, static_cast<uint64_t>(UpdateDspLogic::kFinalizeTimeoutMs) + 1000);
         }
