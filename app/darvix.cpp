@@ -304,12 +304,15 @@ void Darvix::DumpDeviceState(devlink::UsbLink& link) {
     const devlink::Frame request = BuildStatusDumpRequest();
     if (request.empty()) return;
     link.SetReceiveGate(0);
+    // The main window leaves a dump's reply in the list for this wait; one that came too late for
+    // an earlier dump must not pass for this one's.
+    const uint8_t reply = static_cast<uint8_t>(devlink::DeviceCommand::DiagnosticsDump);
+    while (auto stale = link.FindFrame(reply)) link.RemoveFrame(stale->id);
     link.Send(request);
-    std::vector<uint8_t> reply(kDeviceStateDumpLength, 0);
-    if (link.WaitResponse(static_cast<uint8_t>(devlink::DeviceCommand::DiagnosticsDump), reply.data(),
-                          reply.size(), 5500, true, nullptr)) {
+    std::vector<uint8_t> dump(kDeviceStateDumpLength, 0);
+    if (link.WaitResponse(reply, dump.data(), dump.size(), 5500, true, nullptr)) {
         if (std::FILE* f = std::fopen("dumpDsp.log", "wb")) {
-            WriteDeviceStateDump(reply.data(), reply.size(), f);
+            WriteDeviceStateDump(dump.data(), dump.size(), f);
             std::fclose(f);
         }
     }
