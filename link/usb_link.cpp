@@ -243,9 +243,10 @@ bool UsbLink::SwitchParity(int mode) {
 // kStallLimitMs: a stalled unit lets every call wait out the port's 384 ms write time-out, and
 // the count alone held the poll thread, and the program's exit that waits for it, for some
 // thirteen minutes. The program's stop (the link's cancel flag) ends such a write after the chunk
-// in progress, and marks the line failed without a notice, so that the disconnect sent on the way
-// out does not stall once more for each of its writes. With error reporting off (a firmware image,
-// whose unit may hold the line while it writes its flash) the count is the only bound.
+// in progress, also one that trickles on, and marks the line failed without a notice, so that the
+// disconnect sent on the way out does not stall once more for each of its writes. With error
+// reporting off (a firmware image, whose unit may hold the line while it writes its flash) the
+// bounds are kQuietStallLimitMs without progress and kQuietWriteLimitMs for the whole write.
 int UsbLink::Write(const uint8_t* bytes, size_t n, bool addressByte) {
     if (!open_.load()) return 0;
     // A failed link writes nothing more. With error reporting off a failing chunk is tried again,
