@@ -67,6 +67,18 @@ bool StatusIntact(const uint8_t* frame) {
 
 }  // namespace
 
+void WizardServer::EnterWizardMode(devlink::UsbLink& link) {
+    link.SetReceiveGate(1);
+    link.ClearReceived();
+    const Frame level = BuildLevelMessage30();
+    if (!level.empty()) {
+        link.Send(level);
+        link.Sender().sleeper().SleepMs(kLevelSettleMs);
+    }
+    link.Send(BuildMessageA2());
+    outOfWizardMode_ = false;
+}
+
 int WizardServer::ServeRequests(devlink::UsbLink* link) {
     if (!link) return 0;
     os::Sleeper& sleeper = link->Sender().sleeper();
@@ -77,15 +89,8 @@ int WizardServer::ServeRequests(devlink::UsbLink* link) {
     // Leaving the first step: the unit's level goes down while the wizard runs, and it enters
     // wizard mode.
     if (left[0].load()) {
-        link->SetReceiveGate(1);
-        link->ClearReceived();
-        const Frame level = BuildLevelMessage30();
-        if (!level.empty()) {
-            link->Send(level);
-            sleeper.SleepMs(kLevelSettleMs);
-        }
         left[0] = 0;
-        link->Send(BuildMessageA2());
+        EnterWizardMode(*link);
         served = true;
     }
     // The input assignment was left.
@@ -148,6 +153,9 @@ void WizardServer::Detect(devlink::UsbLink& link, bool input) {
                                                      : DeviceCommand::OutputDetectStatus);
     int end = 0;
     uint8_t status = 0;
+    // A detection that ended in an abort took the unit out of wizard mode; the step repeated
+    // (Back, then Next) finds it there again, as the first step's Next put it.
+    if (outOfWizardMode_) EnterWizardMode(link);
     link.SetReceiveGate(0);
     logic_.stepLeft[leftStep] = 0;
     const Frame request = input ? BuildInputMeasureRequest() : BuildOutputMeasureRequest();
@@ -157,6 +165,7 @@ void WizardServer::Detect(devlink::UsbLink& link, bool input) {
         for (;;) {
             if (!link.WaitResponse(reply, frame, sizeof frame, -1, true, &cancel)) {
                 link.Send(devlink::BuildCommandB2Message(0));
+                outOfWizardMode_ = true;
                 break;
             }
             // A damaged status hides what the unit reported, perhaps the end itself: waiting on
@@ -164,6 +173,7 @@ void WizardServer::Detect(devlink::UsbLink& link, bool input) {
             // a cancelled one is, and the step says to repeat it.
             if (!StatusIntact(frame)) {
                 link.Send(devlink::BuildCommandB2Message(0));
+                outOfWizardMode_ = true;
                 break;
             }
             status = frame[5];

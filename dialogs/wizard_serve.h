@@ -63,10 +63,14 @@ public:
     int ServeRequests(devlink::UsbLink* link);
 
 private:
+    // The unit's level down for the wizard, then wizard mode (0xA2).
+    void EnterWizardMode(devlink::UsbLink& link);
     void Detect(devlink::UsbLink& link, bool input);
 
     WizardLogic& logic_;
     WizardServeHost& host_;
+    // Poll thread only: a detection's abort (0xB2 with 1) has taken the unit out of wizard mode.
+    bool outOfWizardMode_ = false;
 };
 
 }  // namespace dialogs

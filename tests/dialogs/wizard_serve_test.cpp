@@ -352,6 +352,29 @@ TEST(WizardServe, ADamagedStatusEndsTheStepAsACancelDoes) {
         s.logic.OnAppMessage(r.message, r.end, r.status);
         EXPECT_EQ(s.logic.DetectionState(), 2);
         EXPECT_EQ(s.logic.StatusText(), "TimeOut: Repeat the Procedure.");
+
+        // Repeated at once (Back, then Next), on a line that now delivers every status intact:
+        // the unit is put back in wizard mode first, and the setup runs to its end.
+        {
+            auto g = s.h.bus.Lock();
+            s.wizard.MutableOptions().badChecksumStatus = -1;
+        }
+        s.logic.GoBack();
+        s.logic.GoToStep(step);
+        for (auto& f : s.logic.stepLeft) f = 0;
+        s.logic.stepLeft[static_cast<size_t>(step - 1)] = 1;
+        s.RaiseAt(s.logic.stepClosed[static_cast<size_t>(step)], 60000);
+        const size_t sentBefore = s.FromPc().size();
+        EXPECT_EQ(s.Serve(), 1);
+        s.h.sleeper.SetOnSleep(nullptr);
+        const std::vector<Frame> all = s.FromPc();
+        const std::vector<Frame> again(all.begin() + static_cast<long>(sentBefore), all.end());
+        ASSERT_GE(again.size(), 3u);
+        EXPECT_EQ(again[0][4], kLevel);
+        EXPECT_EQ(again[1][4], kBegin);
+        EXPECT_EQ(again[2][4], output ? kOutputDetect : kInputDetect);
+        ASSERT_EQ(s.host.Results().size(), 2u);
+        EXPECT_EQ(s.host.Results()[1], (Result{done, 1, 0x00}));
     }
 }
 
