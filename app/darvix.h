@@ -182,6 +182,9 @@ private:
     bool TakeTurn(DialogMessage m, UINT message, WPARAM wParam, LPARAM lParam);
     void Hold(UINT message, WPARAM wParam, LPARAM lParam);
     void ReleaseHeld();
+    // A flow's dialog has closed: the program ends when the flow says so; otherwise the messages
+    // held while it was open come back.
+    void EndFlow(bool endProgram);
     void EndAfterWizardCancel();
     void OnWizardCancelTimer();
     void StartPollThread();
@@ -192,6 +195,8 @@ private:
     // The idle cycle's and the write's senders, once every page and dialog exists.
     void BuildSenderLists();
     std::string ChooseFile(HWND owner, bool save, const char* display, const char* pattern, const char* ext);
+    // A preset file: one preset (*.pro) for a slot from 0, all four (*.prs) for -1.
+    std::string ChoosePresetFile(HWND owner, bool save, int slot);
 
     // Pages and dialogs, owned by the list in the order they are made; the pointers below are
     // typed views of its members.

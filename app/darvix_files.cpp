@@ -92,11 +92,15 @@ bool Darvix::SaveSetupFile(HWND owner) {
     return false;
 }
 
+std::string Darvix::ChoosePresetFile(HWND owner, bool save, int slot) {
+    const bool one = slot >= 0;
+    return ChooseFile(owner, save, one ? "Setup Files (*.pro)" : "Setup Files (*.prs)", one ? "*.pro" : "*.prs",
+                      one ? "pro" : "prs");
+}
+
 void Darvix::LoadPresetFile(HWND owner, int slot) {
     if (!dsp_ || !levels_) return;
-    const bool one = slot >= 0;
-    const std::string path = ChooseFile(owner, false, one ? "Setup Files (*.pro)" : "Setup Files (*.prs)",
-                                        one ? "*.pro" : "*.prs", one ? "pro" : "prs");
+    const std::string path = ChoosePresetFile(owner, false, slot);
     if (path.empty()) return;
     const model::PresetSections sections{&dsp_->Section(), &levels_->Section()};
     std::string error;
@@ -112,9 +116,7 @@ void Darvix::LoadPresetFile(HWND owner, int slot) {
 
 void Darvix::SavePresetFile(HWND owner, int slot) {
     if (!dsp_ || !levels_) return;
-    const bool one = slot >= 0;
-    const std::string path = ChooseFile(owner, true, one ? "Setup Files (*.pro)" : "Setup Files (*.prs)",
-                                        one ? "*.pro" : "*.prs", one ? "pro" : "prs");
+    const std::string path = ChoosePresetFile(owner, true, slot);
     if (path.empty()) return;
     const model::PresetSections sections{&dsp_->Section(), &levels_->Section()};
     const std::string error = model::SavePresetFile(path, slot, sections);

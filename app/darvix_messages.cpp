@@ -155,6 +155,11 @@ void Darvix::Hold(UINT message, WPARAM wParam, LPARAM lParam) {
     SetTimer(main_, kHeldTimer, kHeldTimerMs, nullptr);
 }
 
+void Darvix::EndFlow(bool endProgram) {
+    if (endProgram) DestroyWindow(main_);
+    else ReleaseHeld();
+}
+
 // Once nothing is open the held messages come back, in the order they came; each then takes its
 // turn again (the first may open a box that the others wait for).
 void Darvix::ReleaseHeld() {
@@ -515,18 +520,19 @@ LRESULT Darvix::OnWizard(HWND, WPARAM wParam, LPARAM lParam) {
 
 LRESULT Darvix::OnDynamicEqDialog(HWND, WPARAM wParam, LPARAM lParam) {
     if (!eqDynamic_) return 0;
-    if (wParam == 1) {
-        if (!TakeTurn(DialogMessage::DynamicEq, ui::MsgDynamicEqDialog, wParam, lParam)) return 0;
-        OpenDialog(eqDynamic_->GetHwnd());
-        ShowWindow(main_, SW_HIDE);
-        eqDynamic_->TurnOn();
-        requests_.dynEqSend = 1;
-    } else {
+    if (wParam != 1) {
+        // Closed: the switch-off first, then nothing more for the poll thread to send.
         eqDynamic_->TurnOff(online_ != 0);
         requests_.dynEqSend = 0;
         CloseDialogSteps(eqDynamic_->GetHwnd(), true);
         ReleaseHeld();
+        return 0;
     }
+    if (!TakeTurn(DialogMessage::DynamicEq, ui::MsgDynamicEqDialog, wParam, lParam)) return 0;
+    OpenDialog(eqDynamic_->GetHwnd());
+    ShowWindow(main_, SW_HIDE);
+    eqDynamic_->TurnOn();
+    requests_.dynEqSend = 1;
     return 0;
 }
 
@@ -579,11 +585,7 @@ LRESULT Darvix::OnReadFromDevice(HWND, WPARAM wParam, LPARAM lParam) {
         case ReadTurn::End:
             requests_.readFromDevice = 0;
             CloseDialogSteps(sync_->GetHwnd(), lParam == 0);
-            if (lParam != 0) {
-                DestroyWindow(main_);
-                break;
-            }
-            ReleaseHeld();
+            EndFlow(lParam != 0);
             break;
     }
     return 0;
@@ -613,11 +615,7 @@ LRESULT Darvix::OnWriteToDevice(HWND, WPARAM wParam, LPARAM lParam) {
     CloseDialogSteps(update_->GetHwnd(), true);
     if (end.showConnected && dsp_) dsp_->ShowConnectionStatus(0xFFFFFFFFu, 0, 0, 0);
     if (end.clearClosing) closing_ = 0;
-    if (end.destroyWindow) {
-        DestroyWindow(main_);
-        return 0;
-    }
-    ReleaseHeld();
+    EndFlow(end.destroyWindow);
     return 0;
 }
 
@@ -642,11 +640,7 @@ LRESULT Darvix::OnExit(HWND, WPARAM wParam, LPARAM lParam) {
     if (a.clearClosing) closing_ = 0;
     if (a.saveSetup && !SaveSetupFile(main_)) return 0;  // the error was shown; keep the window
     if (a.finalizeThenClose) SendMessageA(main_, ui::MsgWriteToDevice, 1, 0x20000);
-    if (a.destroyWindow) {
-        DestroyWindow(main_);
-        return 0;
-    }
-    ReleaseHeld();
+    EndFlow(a.destroyWindow);
     return 0;
 }
 

@@ -20,45 +20,48 @@
 
 namespace app {
 
-class TuningMember final : public Owned<pages::DSPSetting> {
+// A member that holds part of the tuning: it keeps a changed flag (IsChanged, SetChanged) and one
+// setting per preset (SelectPreset(preset, fromUser)).
+template <class T>
+class WithChanges : public Owned<T> {
+public:
+    using Owned<T>::Owned;
+    bool IsChanged() override { return this->Get()->IsChanged() != 0; }
+    void ClearChanged() override { this->Get()->SetChanged(0); }
+    void SelectPreset(int preset, int fromUser) override { this->Get()->SelectPreset(preset, fromUser); }
+};
+
+class TuningMember final : public WithChanges<pages::DSPSetting> {
 public:
     explicit TuningMember(std::unique_ptr<pages::DSPSetting> page)
-        : Owned(Places{/*destroy*/ 0, /*preset*/ 1, /*offline*/ 0, /*changes*/ 0, /*reset*/ 0, /*rescue*/ true},
+        : WithChanges(Places{/*destroy*/ 0, /*preset*/ 1, /*offline*/ 0, /*changes*/ 0, /*reset*/ 0, /*rescue*/ true},
                 std::move(page)) {}
     void OfferParser(MainWindowParsers& p) override {
         p.tuning = [page = Get()](const uint8_t* f, size_t n) { return page->OnDeviceMessage(f, n); };
     }
     void SelectPreset(int preset, int) override { Get()->SelectPreset(preset); }
     void GoOffline() override { Get()->SetConnected(0); }
-    bool IsChanged() override { return Get()->IsChanged() != 0; }
-    void ClearChanged() override { Get()->SetChanged(0); }
     void ResetToDefaults() override { Get()->ReloadAllPages(); }
 };
 
-class OutputLevelMember final : public Owned<pages::OutputLevel> {
+class OutputLevelMember final : public WithChanges<pages::OutputLevel> {
 public:
     explicit OutputLevelMember(std::unique_ptr<pages::OutputLevel> page)
-        : Owned(Places{1, 2, kNotWalked, 1, 3, true}, std::move(page)) {}
+        : WithChanges(Places{1, 2, kNotWalked, 1, 3, true}, std::move(page)) {}
     void OfferParser(MainWindowParsers& p) override {
         p.outputLevels = [page = Get()](const uint8_t* f, size_t n) { return page->ParseLevelResponse(f, n); };
     }
-    void SelectPreset(int preset, int fromUser) override { Get()->SelectPreset(preset, fromUser); }
-    bool IsChanged() override { return Get()->IsChanged() != 0; }
-    void ClearChanged() override { Get()->SetChanged(0); }
     void ResetToDefaults() override { Get()->Reset(); }
 };
 
-class ExtSourceMember final : public Owned<pages::ExtSourceEq> {
+class ExtSourceMember final : public WithChanges<pages::ExtSourceEq> {
 public:
     explicit ExtSourceMember(std::unique_ptr<pages::ExtSourceEq> page)
-        : Owned(Places{2, 0, 3, 2, 1, true}, std::move(page)) {}
+        : WithChanges(Places{2, 0, 3, 2, 1, true}, std::move(page)) {}
     void OfferParser(MainWindowParsers& p) override {
         p.externalSources = [page = Get()](const uint8_t* f, size_t n) { return page->OnDeviceReply(f, n); };
     }
-    void SelectPreset(int preset, int fromUser) override { Get()->SelectPreset(preset, fromUser); }
     void GoOffline() override { Get()->SetConnected(0); }
-    bool IsChanged() override { return Get()->IsChanged() != 0; }
-    void ClearChanged() override { Get()->SetChanged(0); }
     void ResetToDefaults() override { Get()->Reset(); }
 };
 
@@ -86,16 +89,13 @@ public:
     void GoOffline() override { Get()->SetConnected(0); }
 };
 
-class DynamicEqMember final : public Owned<dialogs::EqDynamicDlg> {
+class DynamicEqMember final : public WithChanges<dialogs::EqDynamicDlg> {
 public:
     explicit DynamicEqMember(std::unique_ptr<dialogs::EqDynamicDlg> dialog)
-        : Owned(Places{6, 3, kNotWalked, 3, 4, true}, std::move(dialog)) {}
+        : WithChanges(Places{6, 3, kNotWalked, 3, 4, true}, std::move(dialog)) {}
     void OfferParser(MainWindowParsers& p) override {
         p.dynamicEq = [dialog = Get()](const uint8_t* f, size_t n) { return dialog->ConvertDeviceCurve(f, n); };
     }
-    void SelectPreset(int preset, int fromUser) override { Get()->SelectPreset(preset, fromUser); }
-    bool IsChanged() override { return Get()->IsChanged() != 0; }
-    void ClearChanged() override { Get()->SetChanged(0); }
     void ResetToDefaults() override { Get()->ResetCurves(); }
 };
 

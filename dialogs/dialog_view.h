@@ -42,4 +42,12 @@ public:
     virtual void PostToSelf(uint32_t message, uintptr_t wParam, intptr_t lParam) = 0;
 };
 
+// A run with a progress bar begins: the bar at its start, no Close while it runs, its timer going.
+inline void BeginProgress(DialogView& view, uint32_t timerMs) {
+    view.SetBar(0);
+    view.ShowBar(true);
+    view.ShowButton(DlgButton::Close, false);
+    view.StartTimer(timerMs);
+}
+
 }  // namespace dialogs

@@ -332,6 +332,11 @@ void EqDynamicLogic::OnEqSliderMoved(float value) {
     }
     ComputeCurveBands(0);
     ComputeCurveBands(1);
+    CurveEdited();
+}
+
+// An edit of the current curve: drawn again, coloured as not saved, sent once the unit is ready.
+void EqDynamicLogic::CurveEdited() {
     ChartCurve(curve_);
     ColourCurve(curve_, false);
     if (ready_) {
@@ -358,14 +363,7 @@ void EqDynamicLogic::OnBandEdit(int band, const float values[kDynEqBands]) {
             DesignDynEqBands(r);
         }
     }
-    ChartCurve(curve_);
-    ColourCurve(curve_, false);
-    if (ready_) {
-        std::lock_guard<std::mutex> guard(lock_);
-        curveFlags_[curve_] = 1;
-    }
-    changed_ = 1;
-    ShowStatus(8);
+    CurveEdited();
 }
 
 void EqDynamicLogic::OnBandSwitch(int band, int state) {

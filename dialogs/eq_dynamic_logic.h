@@ -161,6 +161,7 @@ private:
     void DesignSections(int c);
     void ChartCurve(int c);
     void ColourCurve(int c, bool saved);
+    void CurveEdited();
     bool WaitWhile(const int& flag);
     int CurveStatus() const { return curve_ == 0 ? 2 : 3; }
 

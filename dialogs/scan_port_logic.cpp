@@ -29,15 +29,20 @@ ScanPortLogic::ScanPortLogic(const devlink::FtdiApiTable* ftdi, int clientWidth,
 
 void ScanPortLogic::SetBar(double position) { face_.bar = std::clamp(position, kBarMin, kBarMax); }
 
-void ScanPortLogic::StartScan() {
-    Enable(ScanButton::Retry, false);
-    Show(ScanButton::Retry, false);
+// The face of a search under way: the bar, no result, Cancel the only button that answers.
+void ScanPortLogic::ShowSearching() {
     Enable(ScanButton::Ok, false);
     Enable(ScanButton::Next, false);
-    Enable(ScanButton::Cancel, true);
     Show(ScanButton::Next, true);
+    Show(ScanButton::Retry, false);
+    Enable(ScanButton::Cancel, true);
     DrawResult(0);
     face_.barShown = true;
+}
+
+void ScanPortLogic::StartScan() {
+    Enable(ScanButton::Retry, false);
+    ShowSearching();
     choice_.store(0);
     found_.store(-1);
     // The poll thread starts on the start request with scanning and finish clear: those go first.
@@ -69,13 +74,7 @@ int ScanPortLogic::OnButton(ScanButton button) {
         case ScanButton::Next:
             if (!scanning_.load()) return -1;
             found_.store(-1);
-            Enable(ScanButton::Ok, false);
-            Enable(ScanButton::Next, false);
-            Show(ScanButton::Next, true);
-            Show(ScanButton::Retry, false);
-            Enable(ScanButton::Cancel, true);
-            DrawResult(0);
-            face_.barShown = true;
+            ShowSearching();
             paused_.store(0);
             return -1;
         case ScanButton::Retry:

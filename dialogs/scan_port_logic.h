@@ -109,6 +109,7 @@ public:
 
 private:
     void DrawResult(int number);
+    void ShowSearching();
     void Show(ScanButton b, bool shown) { face_[b].shown = shown; }
     void Enable(ScanButton b, bool enabled) { face_[b].enabled = enabled; }
     void SetBar(double position);

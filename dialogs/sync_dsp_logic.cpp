@@ -17,10 +17,7 @@ void SyncDspLogic::Start() {
     view_.ShowButton(DlgButton::Ok, true);
     view_.EnableButton(DlgButton::Ok, false);
     ticks_ = 0;
-    view_.SetBar(0);
-    view_.ShowBar(true);
-    view_.ShowButton(DlgButton::Close, false);
-    view_.StartTimer(kTimerMs);
+    BeginProgress(view_, kTimerMs);
     running_ = true;
 }
 

@@ -43,10 +43,7 @@ void UpdateDspLogic::StartRun() {
     view_.ShowButton(DlgButton::No, false);
     view_.ShowButton(DlgButton::Ok, true);
     ticks_ = 0;
-    view_.SetBar(0);
-    view_.ShowBar(true);
-    view_.ShowButton(DlgButton::Close, false);
-    view_.StartTimer(kTimerMs);
+    BeginProgress(view_, kTimerMs);
     running_ = true;
     int idle = 0;
     state_.compare_exchange_strong(idle, 1);
