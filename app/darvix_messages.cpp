@@ -227,9 +227,8 @@ const MessageRoute<Darvix::Handler>* Darvix::MessageRoutes(size_t* count) {
 Darvix::Handler Darvix::RouteOf(UINT message) {
     size_t count = 0;
     const MessageRoute<Handler>* routes = MessageRoutes(&count);
-    for (size_t i = 0; i < count; ++i)
-        if (routes[i].id == message) return routes[i].handler;
-    return nullptr;
+    const Handler* handler = FindRoute(routes, count, message);
+    return handler ? *handler : nullptr;
 }
 
 LRESULT Darvix::HandleMessage(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {

@@ -15,11 +15,15 @@ struct MessageRoute {
 };
 
 // The handler of a message, or null when the table has none.
+template <class Handler>
+constexpr const Handler* FindRoute(const MessageRoute<Handler>* table, size_t count, uint32_t id) {
+    for (size_t i = 0; i < count; ++i)
+        if (table[i].id == id) return &table[i].handler;
+    return nullptr;
+}
 template <class Handler, size_t N>
 constexpr const Handler* FindRoute(const MessageRoute<Handler> (&table)[N], uint32_t id) {
-    for (const MessageRoute<Handler>& r : table)
-        if (r.id == id) return &r.handler;
-    return nullptr;
+    return FindRoute(&table[0], N, id);
 }
 
 // True when no id appears twice (a second row would never be reached).

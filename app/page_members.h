@@ -1,5 +1,6 @@
 // Each page and dialog of the main window as a member of the application's list: what it does in
-// each of the application's walks, and its place in them.
+// each of the application's walks, and its place in them, given as
+// Places{destroy, preset, offline, changes, reset, rescue}.
 #pragma once
 
 #include <memory>
@@ -20,22 +21,27 @@
 
 namespace app {
 
-// A member that holds part of the tuning: it keeps a changed flag (IsChanged, SetChanged) and one
-// setting per preset (SelectPreset(preset, fromUser)).
+// A member whose object keeps a changed flag (IsChanged, SetChanged).
 template <class T>
 class WithChanges : public Owned<T> {
 public:
     using Owned<T>::Owned;
     bool IsChanged() override { return this->Get()->IsChanged() != 0; }
     void ClearChanged() override { this->Get()->SetChanged(0); }
+};
+
+// One that also keeps a setting per preset (SelectPreset(preset, fromUser)).
+template <class T>
+class WithPresets : public WithChanges<T> {
+public:
+    using WithChanges<T>::WithChanges;
     void SelectPreset(int preset, int fromUser) override { this->Get()->SelectPreset(preset, fromUser); }
 };
 
 class TuningMember final : public WithChanges<pages::DSPSetting> {
 public:
     explicit TuningMember(std::unique_ptr<pages::DSPSetting> page)
-        : WithChanges(Places{/*destroy*/ 0, /*preset*/ 1, /*offline*/ 0, /*changes*/ 0, /*reset*/ 0, /*rescue*/ true},
-                std::move(page)) {}
+        : WithChanges(Places{0, 1, 0, 0, 0, true}, std::move(page)) {}
     void OfferParser(MainWindowParsers& p) override {
         p.tuning = [page = Get()](const uint8_t* f, size_t n) { return page->OnDeviceMessage(f, n); };
     }
@@ -44,20 +50,20 @@ public:
     void ResetToDefaults() override { Get()->ReloadAllPages(); }
 };
 
-class OutputLevelMember final : public WithChanges<pages::OutputLevel> {
+class OutputLevelMember final : public WithPresets<pages::OutputLevel> {
 public:
     explicit OutputLevelMember(std::unique_ptr<pages::OutputLevel> page)
-        : WithChanges(Places{1, 2, kNotWalked, 1, 3, true}, std::move(page)) {}
+        : WithPresets(Places{1, 2, kNotWalked, 1, 3, true}, std::move(page)) {}
     void OfferParser(MainWindowParsers& p) override {
         p.outputLevels = [page = Get()](const uint8_t* f, size_t n) { return page->ParseLevelResponse(f, n); };
     }
     void ResetToDefaults() override { Get()->Reset(); }
 };
 
-class ExtSourceMember final : public WithChanges<pages::ExtSourceEq> {
+class ExtSourceMember final : public WithPresets<pages::ExtSourceEq> {
 public:
     explicit ExtSourceMember(std::unique_ptr<pages::ExtSourceEq> page)
-        : WithChanges(Places{2, 0, 3, 2, 1, true}, std::move(page)) {}
+        : WithPresets(Places{2, 0, 3, 2, 1, true}, std::move(page)) {}
     void OfferParser(MainWindowParsers& p) override {
         p.externalSources = [page = Get()](const uint8_t* f, size_t n) { return page->OnDeviceReply(f, n); };
     }
@@ -89,10 +95,10 @@ public:
     void GoOffline() override { Get()->SetConnected(0); }
 };
 
-class DynamicEqMember final : public WithChanges<dialogs::EqDynamicDlg> {
+class DynamicEqMember final : public WithPresets<dialogs::EqDynamicDlg> {
 public:
     explicit DynamicEqMember(std::unique_ptr<dialogs::EqDynamicDlg> dialog)
-        : WithChanges(Places{6, 3, kNotWalked, 3, 4, true}, std::move(dialog)) {}
+        : WithPresets(Places{6, 3, kNotWalked, 3, 4, true}, std::move(dialog)) {}
     void OfferParser(MainWindowParsers& p) override {
         p.dynamicEq = [dialog = Get()](const uint8_t* f, size_t n) { return dialog->ConvertDeviceCurve(f, n); };
     }
