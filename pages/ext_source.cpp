@@ -164,6 +164,11 @@ std::optional<float> ExtSourceEq::QueryOutputMaster() {
     return master;
 }
 
+// After a source pick the unit takes 1.5 s to change its input, and the poll thread sends nothing
+// else for that time after the selection. The page holds the user interface for the same time, with
+// the main window disabled, so that the program looks and is busy while the unit switches instead
+// of taking edits that could only wait behind the change. The unit sends no answer that would end
+// the change early, so the pause is a plain sleep of this thread rather than a wait.
 void ExtSourceEq::LockParent(uint32_t ms) {
     HWND parent = Parent();
     if (!parent || !logic_.Connected()) return;
