@@ -5,7 +5,7 @@
 #include <string>
 
 #include "app/darvix.h"
-#include "model/records.h"
+#include "records/tuning_records.h"
 #include "os/phases.h"
 #include "os/settings.h"
 #include "pages/display_chart.h"
