@@ -128,9 +128,9 @@ void Darvix::OnCreate(HWND main) {
                 if (link.GetLastGoodDevice() != -1) linkDeviceNumber_ = link.GetLastGoodDevice();
                 out.firmwareOk = rescue_ || link.CheckFirmwareVersion(&notifier_, version_[0], version_[1]) != 0;
                 if (!out.firmwareOk) {
-                    // The device is told the PC is going before the program ends.
-                    if (link.Open(number)) link.SendCommand35();
-                    link.Close();
+                    // The device is told the PC is going before the program ends; whatever the
+                    // line does meanwhile, no question about a lost link comes up on the way out.
+                    link.Farewell(number);
                     sleeper.SleepMs(100);
                 }
                 return link.HighestListIndex();
@@ -289,7 +289,8 @@ void Darvix::OnDeviceMessage(devlink::UsbLink* link, int discard) {
             if (dsp_) dsp_->StoreWorkingMode(mode);
         }
     }
-    if (link->ReceivedCount() > 0) link->ClearReceived();
+    // Not the whole list: the dump's reply may have come for the poll thread meanwhile.
+    DiscardLeftFrames(*link);
 }
 
 // ---- settings ----------------------------------------------------------------------------------
@@ -303,12 +304,15 @@ void Darvix::DumpDeviceState(devlink::UsbLink& link) {
     const devlink::Frame request = BuildStatusDumpRequest();
     if (request.empty()) return;
     link.SetReceiveGate(0);
+    // The main window leaves a dump's reply in the list for this wait; one that came too late for
+    // an earlier dump must not pass for this one's.
+    const uint8_t reply = static_cast<uint8_t>(devlink::DeviceCommand::DiagnosticsDump);
+    while (auto stale = link.FindFrame(reply)) link.RemoveFrame(stale->id);
     link.Send(request);
-    std::vector<uint8_t> reply(kDeviceStateDumpLength, 0);
-    if (link.WaitResponse(static_cast<uint8_t>(devlink::DeviceCommand::DiagnosticsDump), reply.data(),
-                          reply.size(), 5500, true, nullptr)) {
+    std::vector<uint8_t> dump(kDeviceStateDumpLength, 0);
+    if (link.WaitResponse(reply, dump.data(), dump.size(), 5500, true, nullptr)) {
         if (std::FILE* f = std::fopen("dumpDsp.log", "wb")) {
-            WriteDeviceStateDump(reply.data(), reply.size(), f);
+            WriteDeviceStateDump(dump.data(), dump.size(), f);
             std::fclose(f);
         }
     }
@@ -391,7 +395,7 @@ void Darvix::ResetSettings() {
         if (AskUser(main_, "This action resets all current settings.Are you sure?", ui::MbYes | ui::MbNo) != ui::MbYes)
             return;
         if (!rescue_) EnableWindow(main_, FALSE);
-        deviceBlank_ = 1;
+        // The unit counts as blank once the poll thread reports the reset sent (MsgRestartBox).
         requests_.restartDevice = 1;
         return;
     }

@@ -392,9 +392,11 @@ LRESULT Darvix::OnQueryLevelsMaster(HWND, WPARAM, LPARAM lParam) {
 
 LRESULT Darvix::OnRestartBox(HWND, WPARAM wParam, LPARAM lParam) {
     if (!TakeTurn(DialogMessage::RestartBox, ui::MsgRestartBox, wParam, lParam)) return 0;
-    AskUser(main_, "Close this application and restart 'darvix' device.", ui::MbOk);
+    const ResetOutcome reset = DecideResetOutcome(wParam);
+    if (reset.deviceBlank) deviceBlank_ = 1;
+    AskUser(main_, reset.text, ui::MbOk);
     EnableWindow(main_, TRUE);
-    restartPending_ = 1;
+    if (reset.restartPending) restartPending_ = 1;
     return 0;
 }
 
@@ -511,7 +513,7 @@ LRESULT Darvix::OnDynamicEqDialog(HWND, WPARAM wParam, LPARAM lParam) {
         eqDynamic_->TurnOn();
         requests_.dynEqSend = 1;
     } else {
-        eqDynamic_->TurnOff();
+        eqDynamic_->TurnOff(online_ != 0);
         requests_.dynEqSend = 0;
         CloseDialogSteps(eqDynamic_->GetHwnd(), true);
         ReleaseHeld();

@@ -18,6 +18,16 @@ DispatchResult DispatchReceivedFrames(devlink::UsbLink& link, const std::vector<
                           [&link](uint64_t id) { link.RemoveFrame(id); });
 }
 
+size_t DiscardLeftFrames(devlink::UsbLink& link) {
+    constexpr uint8_t kDumpReply = static_cast<uint8_t>(devlink::DeviceCommand::DiagnosticsDump);
+    size_t dropped = 0;
+    for (const devlink::ReceivedFrame& f : link.ReceivedFrames()) {
+        if (f.bytes.size() > 4 && f.bytes[4] == kDumpReply) continue;
+        if (link.RemoveFrame(f.id)) ++dropped;
+    }
+    return dropped;
+}
+
 DispatchResult DispatchFrames(std::vector<devlink::ReceivedFrame> frames,
                               const std::vector<FrameParser>& parsers,
                               const std::function<void()>& onBadFrame,

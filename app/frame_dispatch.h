@@ -44,6 +44,12 @@ struct DispatchResult {
 DispatchResult DispatchReceivedFrames(devlink::UsbLink& link, const std::vector<FrameParser>& parsers,
                                       const std::function<void()>& onBadFrame);
 
+// After the walk of a read-back: drops the frames that are left, each by its id, except the
+// reply of the unit's state dump, which the poll thread (serving the dump in any cycle, also just
+// after a read-back) may be waiting for. Frames that come in meanwhile are not touched. Returns
+// the number dropped.
+size_t DiscardLeftFrames(devlink::UsbLink& link);
+
 // The same walk over frames held by the caller; remove(id) takes a frame off the caller's list.
 DispatchResult DispatchFrames(std::vector<devlink::ReceivedFrame> frames,
                               const std::vector<FrameParser>& parsers,

@@ -41,4 +41,9 @@ ReadTurn DecideReadTurn(bool dialogExists, bool online, bool rescue, uintptr_t w
     return wParam == 1 ? ReadTurn::Start : ReadTurn::End;
 }
 
+ResetOutcome DecideResetOutcome(uintptr_t wParam) {
+    if (wParam == 0) return {kRestartText, true, true};
+    return {kResetNotSentText, false, false};
+}
+
 }  // namespace app

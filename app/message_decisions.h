@@ -25,6 +25,18 @@ float MasterLevelOf(const float* values, int count);
 // MsgChannelIcon: a channel below 0, or no icon words, clears every channel's icon.
 constexpr bool ClearsAllIcons(intptr_t channel, const int* words) { return channel < 0 || !words; }
 
+// MsgRestartBox (notSent, 0): after Reset Settings online. The restart box only when the reset
+// frame went out; otherwise a box says it did not, and the unit is neither blank nor waiting for
+// a restart.
+constexpr const char* kRestartText = "Close this application and restart 'darvix' device.";
+constexpr const char* kResetNotSentText = "The reset was not sent to 'darvix' device.";
+struct ResetOutcome {
+    const char* text;
+    bool restartPending;  // closing the program asks nothing more
+    bool deviceBlank;     // the unit has lost its tuning
+};
+ResetOutcome DecideResetOutcome(uintptr_t wParam);
+
 // MsgSelectPreset: only the four presets are selected.
 constexpr bool IsPreset(uintptr_t wParam) { return wParam < 4; }
 

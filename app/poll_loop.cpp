@@ -32,7 +32,10 @@ void PollLoop::Run() {
         if (r_.hotKeyReset.load() || r_.restartDevice.load()) {
             r_.hotKeyReset = 0;
             host_.SendResetDevice(*link_);
-            if (r_.restartDevice.exchange(0)) notifier_.Post(kMsgRestartBox, 0, 0);
+            // The frame is not answered: a link that is closed, or failed on the way or before,
+            // is the sign that the unit did not get it, and then it is not to be restarted.
+            const bool sent = link_->IsOpen() && !link_->IsFailed();
+            if (r_.restartDevice.exchange(0)) notifier_.Post(kMsgRestartBox, sent ? 0 : 1, 0);
         }
         if (r_.workingModeChanged.exchange(0)) host_.SendWorkingMode(*link_);
 

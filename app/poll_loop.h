@@ -21,7 +21,7 @@ namespace app {
 
 // Main-window messages the poll thread posts.
 constexpr uint32_t kMsgEnableMain = ui::MsgEnableMain;
-constexpr uint32_t kMsgRestartBox = ui::MsgRestartBox;
+constexpr uint32_t kMsgRestartBox = ui::MsgRestartBox;  // (0, 0) the reset went out, (1, 0) it did not
 constexpr uint32_t kMsgReadFromDevice = ui::MsgReadFromDevice;
 constexpr uint32_t kMsgReadBackDone = ui::MsgReadBackDone;
 constexpr uint32_t kMsgVexaVersion = ui::MsgVexaVersion;

@@ -36,7 +36,7 @@ public:
 
     // The main window's calls.
     void TurnOn() { logic_.TurnOn(); }
-    void TurnOff() { logic_.TurnOff(); }
+    void TurnOff(bool served) { logic_.TurnOff(served); }
     int SendPendingChanges(const devlink::FrameSender& sender) { return logic_.SendPendingChanges(&sender); }
     void RequestFullSend() { logic_.MarkAllDirty(); }
     // The dialog's send cycle as a member of the full write.

@@ -192,18 +192,20 @@ void EqDynamicLogic::TurnOn() {
     if (on) SetCurve(0);
 }
 
-void EqDynamicLogic::TurnOff() {
+void EqDynamicLogic::TurnOff(bool served) {
+    // The waits give the poll thread time to send the mode and the close before the main window
+    // comes back. With no poll thread they would only freeze the window for a second each.
     if (!(calibrated_[0] && calibrated_[1])) {
         SetMode(kDynEqOff);
-        WaitWhile(modeFlag_);
+        if (served) WaitWhile(modeFlag_);
         CheckRadio(Mode(), curve_);
     }
     {
         std::lock_guard<std::mutex> guard(lock_);
-        closeFlag_ = 1;
+        closeFlag_ = served ? 1 : 0;
         openFlag_ = 0;
     }
-    WaitWhile(closeFlag_);
+    if (served) WaitWhile(closeFlag_);
 }
 
 void EqDynamicLogic::Reset() {

@@ -95,7 +95,9 @@ public:
     void RefreshControls();
     void UpdateChart();
     void TurnOn();
-    void TurnOff();
+    // served: a poll thread runs that sends the dialog's messages (online). Offline nothing is
+    // raised for it and nothing is waited for.
+    void TurnOff(bool served);
     void Reset();
     void SetDeviceState(int preset, int markChanged);
     uint32_t GetSwitchValue() const;

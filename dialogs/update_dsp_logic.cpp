@@ -56,7 +56,14 @@ void UpdateDspLogic::OnTimer() {
     if (!running_) return;
     view_.SetBar(ticks_ % kBarRange + 1);
     if (a_) {
-        ++ticks_;  // FINALIZE ends with its result message
+        // FINALIZE ends with its result message. When none has come long after the poll thread
+        // would have given up waiting for the reply, none is coming: the link went before the poll
+        // thread took the request, and no poll thread runs to take it. The dialog then fails as a
+        // FINALIZE without a reply does, instead of leaving the user before a bar that never ends.
+        // A FINALIZE the poll thread has taken (state 2) ends by its own bounded wait instead; the
+        // exchange decides which side wins, so that no request goes out after the dialog failed.
+        int waiting = 1;
+        if (++ticks_ >= kFinalizeTicks && state_.compare_exchange_strong(waiting, 0)) ShowResult(false);
         return;
     }
     if (state_.load() == 3) {
@@ -114,6 +121,10 @@ void UpdateDspLogic::SetStateAndSend(devlink::UsbLink* link, int state) {
 }
 
 void UpdateDspLogic::RunFinalize(devlink::UsbLink& link) {
+    // Taken: the dialog's timer no longer gives up on it. A dialog that already has (state 0)
+    // sends nothing.
+    int waiting = 1;
+    if (!state_.compare_exchange_strong(waiting, 2)) return;
     link.SetReceiveGate(0);
     // The device answers a firmware upload's end with the same command: a result left over from
     // one, or from an earlier FINALIZE, must not pass for this one's.

@@ -30,11 +30,14 @@ constexpr const char* kFinalizeWarningText =
 
 class UpdateDspLogic {
 public:
-    // States: 0 idle or finished, 1 running (the poll thread may work), 2 write begun (0xA5 sent),
-    // 3 write or FINALIZE ended.
+    // States: 0 idle or finished, 1 running (the poll thread may work), 2 write begun (0xA5 sent)
+    // or FINALIZE taken by the poll thread, 3 write or FINALIZE ended.
     static constexpr uint32_t kTimerMs = 50;
     static constexpr int kWriteTicks = 3000;  // 150 s
     static constexpr int kFinalizeTimeoutMs = 120000;
+    // A FINALIZE whose result has not come after this many ticks (150 s, longer than the poll
+    // thread's 120 s wait for the reply with its gate and pacing) has no poll thread serving it.
+    static constexpr int kFinalizeTicks = 3000;
     static constexpr int kBarRange = 20;
     static constexpr int kWarningX = 39, kWarningY = 35;
     static constexpr TextBox kQuestionBox{20, 50, 280, 150};
@@ -56,6 +59,7 @@ public:
     int GetState() const { return state_.load(); }
     // Stores the state; with a link, 2 sends 0xA5 and 3 sends 0xA6.
     void SetStateAndSend(devlink::UsbLink* link, int state);
+    // Only a FINALIZE that is running and not yet given up (state 1); anything else sends nothing.
     void RunFinalize(devlink::UsbLink& link);
 
     // The outcome of the last run, for the main window when the dialog ends.

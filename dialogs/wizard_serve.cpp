@@ -67,6 +67,18 @@ bool StatusIntact(const uint8_t* frame) {
 
 }  // namespace
 
+void WizardServer::EnterWizardMode(devlink::UsbLink& link) {
+    link.SetReceiveGate(1);
+    link.ClearReceived();
+    const Frame level = BuildLevelMessage30();
+    if (!level.empty()) {
+        link.Send(level);
+        link.Sender().sleeper().SleepMs(kLevelSettleMs);
+    }
+    link.Send(BuildMessageA2());
+    outOfWizardMode_ = false;
+}
+
 int WizardServer::ServeRequests(devlink::UsbLink* link) {
     if (!link) return 0;
     os::Sleeper& sleeper = link->Sender().sleeper();
@@ -77,15 +89,8 @@ int WizardServer::ServeRequests(devlink::UsbLink* link) {
     // Leaving the first step: the unit's level goes down while the wizard runs, and it enters
     // wizard mode.
     if (left[0].load()) {
-        link->SetReceiveGate(1);
-        link->ClearReceived();
-        const Frame level = BuildLevelMessage30();
-        if (!level.empty()) {
-            link->Send(level);
-            sleeper.SleepMs(kLevelSettleMs);
-        }
         left[0] = 0;
-        link->Send(BuildMessageA2());
+        EnterWizardMode(*link);
         served = true;
     }
     // The input assignment was left.
@@ -139,7 +144,7 @@ int WizardServer::ServeRequests(devlink::UsbLink* link) {
 
 // One detection: the request, then the unit's statuses until it ends the setup, or the wait
 // ends by the link's one rule (the step's cancel word, the stop flag, the link closed or failed,
-// the unit gone), which aborts the wizard on the unit.
+// the unit gone) or on a damaged status, either of which aborts the wizard on the unit.
 void WizardServer::Detect(devlink::UsbLink& link, bool input) {
     const size_t leftStep = input ? 4 : 7, runStep = input ? 5 : 8;
     std::atomic<int32_t>& cancel = logic_.stepClosed[runStep];
@@ -148,6 +153,9 @@ void WizardServer::Detect(devlink::UsbLink& link, bool input) {
                                                      : DeviceCommand::OutputDetectStatus);
     int end = 0;
     uint8_t status = 0;
+    // A detection that ended in an abort took the unit out of wizard mode; the step repeated
+    // (Back, then Next) finds it there again, as the first step's Next put it.
+    if (outOfWizardMode_) EnterWizardMode(link);
     link.SetReceiveGate(0);
     logic_.stepLeft[leftStep] = 0;
     const Frame request = input ? BuildInputMeasureRequest() : BuildOutputMeasureRequest();
@@ -157,9 +165,17 @@ void WizardServer::Detect(devlink::UsbLink& link, bool input) {
         for (;;) {
             if (!link.WaitResponse(reply, frame, sizeof frame, -1, true, &cancel)) {
                 link.Send(devlink::BuildCommandB2Message(0));
+                outOfWizardMode_ = true;
                 break;
             }
-            if (!StatusIntact(frame)) continue;
+            // A damaged status hides what the unit reported, perhaps the end itself: waiting on
+            // could then wait for ever, with the step's buttons disabled. The setup is aborted as
+            // a cancelled one is, and the step says to repeat it.
+            if (!StatusIntact(frame)) {
+                link.Send(devlink::BuildCommandB2Message(0));
+                outOfWizardMode_ = true;
+                break;
+            }
             status = frame[5];
             if (status == 0 || (status & kKindMask) == kTooLow) {
                 end = 1;

@@ -59,14 +59,18 @@ public:
     // One pass over the raised request words, in their fixed order. Returns non-zero when
     // anything was served. A null link serves nothing. A detection waits in the link's one reply
     // wait and ends by its rule: a final status, the step's cancel word, the link's stop flag, the
-    // link closed or failed, the unit gone.
+    // link closed or failed, the unit gone; or on a damaged status, as on a cancel.
     int ServeRequests(devlink::UsbLink* link);
 
 private:
+    // The unit's level down for the wizard, then wizard mode (0xA2).
+    void EnterWizardMode(devlink::UsbLink& link);
     void Detect(devlink::UsbLink& link, bool input);
 
     WizardLogic& logic_;
     WizardServeHost& host_;
+    // Poll thread only: a detection's abort (0xB2 with 1) has taken the unit out of wizard mode.
+    bool outOfWizardMode_ = false;
 };
 
 }  // namespace dialogs

@@ -39,10 +39,29 @@ FirmwareUpload::FirmwareUpload(const std::vector<uint8_t>& file, std::atomic<int
     : file_(file), phase_(phase), post_(std::move(post)) {}
 
 void FirmwareUpload::Run(UsbLink& link) {
+    // The program's stop ends the upload where it is: the program is going, and nothing it could
+    // still tell the unit or show the user is worth holding its end for.
     RunUpdatePhase(kFirmwarePhaseSending, link);
+    if (link.Cancelled()) return;
     SendFirmwareImage(link);
+    if (link.Cancelled()) return;
     RunUpdatePhase(kFirmwarePhaseResult, link);
 }
+
+namespace {
+
+// The unit's rests, in steps short enough that the program's stop is not held up by one.
+constexpr uint32_t kRestStepMs = 100;
+
+void Rest(os::Sleeper& sleeper, const UsbLink& link, uint32_t ms) {
+    for (uint32_t left = ms; left > 0 && !link.Cancelled();) {
+        const uint32_t step = std::min(left, kRestStepMs);
+        sleeper.SleepMs(step);
+        left -= step;
+    }
+}
+
+}  // namespace
 
 void FirmwareUpload::RunUpdatePhase(int phase, UsbLink& link) {
     if (phase == kFirmwarePhaseSending) {
@@ -75,26 +94,31 @@ void FirmwareUpload::RunUpdatePhase(int phase, UsbLink& link) {
 void FirmwareUpload::SendFirmwareImage(UsbLink& link) {
     link.SetReceiveGate(1);
     // A write that fails while the image goes out neither stops it nor raises the disconnect
-    // question: the unit's result decides, and the end message reports a link that is gone.
+    // question: the unit's result decides, and the end message reports a link that is gone. Only
+    // a line that has given up for good (it took nothing for a minute, or trickles so slowly that
+    // a block does not go out in a minute and a half; see UsbLink) or the program's stop ends the
+    // image early: the rest would go nowhere.
     link.SetErrorReporting(0);
     os::Sleeper& sleeper = link.Sender().sleeper();
     const size_t end = file_.size();
     size_t at = kFirmwareFileHeaderSize;
     uint32_t block = kFirmwareFirstDataBlock;
     size_t count = 0;
-    while (at < end) {
+    while (at < end && !link.QuietWriteFailed() && !link.Cancelled()) {
         const size_t n = std::min(kFirmwareBlockSize, end - at);
         link.Send(BuildFirmwareDataMessage(file_.data() + at, n, block), Pacing::FirmwareData);
         at += n;
         ++block;
         count += n;
         if (count >= kFirmwarePauseEvery) {
-            sleeper.SleepMs(kFirmwarePauseMs);
+            Rest(sleeper, link, kFirmwarePauseMs);
             count = 0;
         }
     }
+    // A line that gave up is reported here, as the lost link it is; the end message then finds
+    // the link failed, and the wait for the result ends at once with none.
     link.SetErrorReporting(1);
-    sleeper.SleepMs(kFirmwarePauseMs);
+    Rest(sleeper, link, kFirmwarePauseMs);
 }
 
 }  // namespace devlink

@@ -158,6 +158,7 @@ int UsbLink::Open(int n) {
     ConfigurePort();
     receiver_ = std::thread(&UsbLink::ReceiveThreadStart, this);
     failed_.store(0);
+    quietFailure_.store(0);
 
     if (Handshake(kHandshakeTimeoutMs)) {
         lastGoodDevice_ = n;
@@ -204,7 +205,20 @@ void UsbLink::ReportFailure() {
     // failure is the probe's answer (no unit there), not a lost link: the main window would ask
     // about a reconnect over a scan or a start-up that no poll thread serves yet.
     if (failed_.exchange(1) != 0) return;
+    PostFailure();
+}
+
+void UsbLink::PostFailure() {
     if (notifier_ && !probing_) notifier_->Post(kMsgLinkFailed, 1, 0);
+}
+
+void UsbLink::SetErrorReporting(int on) {
+    errorReporting_.store(on != 0 ? 1 : 0);
+    if (on == 0) return;
+    // The line gave up while the image went out: the link is as lost as if a reported write had
+    // failed, and the owner hears of it now. A write given up because the program stops is no
+    // lost link: a question then would come up while the program ends.
+    if (quietFailure_.exchange(0) != 0 && !Cancelled()) PostFailure();
 }
 
 bool UsbLink::SwitchParity(int mode) {
@@ -229,12 +243,16 @@ bool UsbLink::SwitchParity(int mode) {
 // kStallLimitMs: a stalled unit lets every call wait out the port's 384 ms write time-out, and
 // the count alone held the poll thread, and the program's exit that waits for it, for some
 // thirteen minutes. The program's stop (the link's cancel flag) ends such a write after the chunk
-// in progress, and marks the line failed without a notice, so that the disconnect sent on the way
-// out does not stall once more for each of its writes. With error reporting off (a firmware image,
-// whose unit may hold the line while it writes its flash) the count is the only bound.
+// in progress, also one that trickles on, and marks the line failed without a notice, so that the
+// disconnect sent on the way out does not stall once more for each of its writes. With error
+// reporting off (a firmware image, whose unit may hold the line while it writes its flash) the
+// bounds are kQuietStallLimitMs without progress and kQuietWriteLimitMs for the whole write.
 int UsbLink::Write(const uint8_t* bytes, size_t n, bool addressByte) {
     if (!open_.load()) return 0;
-    if (failed_.load() && errorReporting_.load()) return 0;
+    // A failed link writes nothing more. With error reporting off a failing chunk is tried again,
+    // but a write that gave up for good (stalled or trickling line, the program's stop) ends the
+    // writes that follow it at once.
+    if (failed_.load() && (errorReporting_.load() || quietFailure_.load())) return 0;
     const int mode = addressByte ? 1 : 0;
     if (mode != lineMode_ && !SwitchParity(mode)) return 0;
 
@@ -242,7 +260,8 @@ int UsbLink::Write(const uint8_t* bytes, size_t n, bool addressByte) {
     auto status = Entry<FT_GetStatus_t>(kFT_GetStatus);
     size_t done = 0;
     int failures = 0;
-    uint64_t lastProgress = clock_.NowMs();
+    const uint64_t began = clock_.NowMs();
+    uint64_t lastProgress = began;
     while (done < n) {
         const FT_DWORD chunk = static_cast<FT_DWORD>(std::min(kWriteChunk, n - done));
         FT_DWORD written = 0;
@@ -257,20 +276,29 @@ int UsbLink::Write(const uint8_t* bytes, size_t n, bool addressByte) {
         Trace(" - ");
         FT_DWORD rx = 0, tx = 0, events = 0;
         if (status && status(handle_, &rx, &tx, &events) == FT_OK) Trace(" + ");
-        if (st == FT_OK && written > 0 && written < chunk) {
-            done += written;  // a short write goes on from where it stopped
+        // A short write goes on from where it stopped; a failed call, or one that took nothing (a
+        // stalled device lets the write time-out pass with nothing written), counts a failure.
+        const bool moved = st == FT_OK && written > 0 && written < chunk;
+        if (moved) {
+            done += written;
             lastProgress = clock_.NowMs();
-            continue;
         }
-        // A failed call, or one that took nothing (a stalled device lets the write time-out pass
-        // with nothing written).
-        if (cancel_ && cancel_->load() != 0) {
+        const bool reporting = errorReporting_.load() != 0;
+        // The program stops: no write holds it, not even one that trickles on.
+        if (Cancelled()) {
             failed_.store(1);
+            if (!reporting) quietFailure_.store(1);
             return 0;
         }
+        const uint64_t now = clock_.NowMs();
+        if (!reporting && (now - lastProgress >= kQuietStallLimitMs || now - began >= kQuietWriteLimitMs)) {
+            failed_.store(1);
+            quietFailure_.store(1);
+            return 0;
+        }
+        if (moved) continue;
         ++failures;
-        const bool reporting = errorReporting_.load() != 0;
-        const bool stalled = clock_.NowMs() - lastProgress >= kStallLimitMs;
+        const bool stalled = now - lastProgress >= kStallLimitMs;
         if (failures >= kMaxChunkFailures || (reporting && stalled)) {
             if (reporting) ReportFailure();
             return 0;
@@ -525,6 +553,18 @@ int UsbLink::SendCommand35() {
     Send(BuildSimpleFrame(kNodeVexa, DeviceCommand::Disconnect));
     sleeper_.SleepMs(250);
     return 1;
+}
+
+int UsbLink::Farewell(int deviceNumber) {
+    // The owner hears nothing: the notices are made on this thread only (the writes and the
+    // identify exchange), so the owner is simply out of reach for the while.
+    LinkNotifier* owner = notifier_;
+    notifier_ = nullptr;
+    const int opened = Open(deviceNumber);
+    if (opened) SendCommand35();
+    Close();
+    notifier_ = owner;
+    return opened;
 }
 
 int UsbLink::Probe(DeviceProbeInfo& info) {

@@ -78,6 +78,14 @@ public:
     static constexpr int kMaxChunkFailures = 2048;
     // A write that moves nothing for this long gives up and fails the link.
     static constexpr uint64_t kStallLimitMs = 2000;
+    // While error reporting is off (a firmware image goes out) the unit may hold the line while it
+    // writes its flash, so a write waits far longer than kStallLimitMs: it gives up when the line
+    // has taken none of its bytes for kQuietStallLimitMs, or has not taken them all within
+    // kQuietWriteLimitMs (a line that trickles a byte at a time would otherwise hold an image of
+    // 500 blocks for a day). Either leaves the link failed; the failure is reported when error
+    // reporting comes back on.
+    static constexpr uint64_t kQuietStallLimitMs = 60000;
+    static constexpr uint64_t kQuietWriteLimitMs = 90000;
     static constexpr uint32_t kBaudRate = 38400;
 
     // ftdi: the bound table (not owned; may be null: then nothing opens). notifier: the main
@@ -103,7 +111,12 @@ public:
     void RebuildDeviceList();
     int HighestListIndex() const;
     int IsBlankUnit() const { return blankCopy_; }
-    void SetErrorReporting(int on) { errorReporting_.store(on != 0 ? 1 : 0); }
+    // Off while a firmware image goes out. Turned on again after a write gave up while it was
+    // off, it reports that failure (0x8009) unless the program is stopping.
+    void SetErrorReporting(int on);
+    // A write gave up while error reporting was off (the line stalled or trickled, or the program
+    // stops): the rest of the image is not worth sending. Cleared when reporting comes back on.
+    int QuietWriteFailed() const { return quietFailure_.load(); }
     int GetLastGoodDevice() const { return lastGoodDevice_; }
     int DeviceNumber() const { return deviceNumber_; }
     int IsOpen() const { return open_.load(); }
@@ -148,6 +161,11 @@ public:
     // The goodbye (0x35) to the level node and then to the Vexa, before the link is closed.
     int SendCommand35();
     int Probe(DeviceProbeInfo& info);
+    // Tells a unit that the PC is going (the disconnect) when the program ends without having
+    // used it: opens it as a probe does, sends the disconnect and closes. Nothing reaches the
+    // owner meanwhile (no identify notice, no lost-link question): the program is ending. 1 when
+    // the unit opened.
+    int Farewell(int deviceNumber);
 
     // The one send function over this link.
     const FrameSender& Sender() const { return sender_; }
@@ -157,6 +175,8 @@ public:
     // at its first chunk that moves nothing (the poll thread's stop flag, so that the program can
     // end during a 30 s read-back or on a stalled line). Not owned.
     void SetCancel(const std::atomic<int>* cancel) { cancel_ = cancel; }
+    // The flag given to SetCancel is set: the program stops.
+    bool Cancelled() const { return cancel_ && cancel_->load() != 0; }
 
     // Where the driver-trouble traces (" - ", " + ", " * ") go; stdout by default, null for none.
     void SetTrace(std::FILE* out) { trace_ = out; }
@@ -175,6 +195,7 @@ private:
     bool ReadAvailable(ZeroedBytes& area, ListSink& sink);
     bool SwitchParity(int mode);
     void ReportFailure();
+    void PostFailure();
     void Trace(const char* text);
     template <class Fn>
     Fn Entry(FtdiSlot slot) const {
@@ -215,6 +236,7 @@ private:
     int lastGoodDevice_;
     std::atomic<int> failed_{0};
     std::atomic<int> errorReporting_{1};
+    std::atomic<int> quietFailure_{0};
     const std::atomic<int>* cancel_ = nullptr;
     bool probing_ = false;  // the writing thread's own: failures post nothing while set
 };

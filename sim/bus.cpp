@@ -240,6 +240,11 @@ FT_STATUS Bus::Write(FT_HANDLE handle, const void* buffer, FT_DWORD toWrite, FT_
         }
         FT_DWORD n = toWrite;
         if (u.faults().writeLimit > 0) n = std::min<FT_DWORD>(n, u.faults().writeLimit);
+        if (u.WriteFaultArmed() && u.faults().writeTrickles.Hits(call)) {
+            n = std::min<FT_DWORD>(n, 1);
+            stallMs = u.line().writeTimeoutMs;
+            wait = callWait_;
+        }
         u.ReceiveFromPc(static_cast<const uint8_t*>(buffer), n);
         *written = n;
         return FT_OK;

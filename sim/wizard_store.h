@@ -74,6 +74,8 @@ public:
     bool HasInputConfig() const { return haveConfig_; }
     const std::array<uint8_t, 14>& InputConfig() const { return config_; }
     const WizardOptions& Options() const { return options_; }
+    // A test changes how the unit answers its next setups (under the bus's lock).
+    WizardOptions& MutableOptions() { return options_; }
     int InputSetups() const { return inputSetups_; }
 
 private:

@@ -22,7 +22,7 @@ namespace ui {
     X(MsgMuteFlagsChanged, 0x800A, "origin / u32[8] mutes (sent)")                                  \
     X(MsgChannelIcon, 0x800B, "channel or -1 / int[3] position, kind, variant (sent)")              \
     X(MsgQueryMasterLevel, 0x800C, "float* out / 0 (sent by the wizard)")                           \
-    X(MsgRestartBox, 0x800D, "poll thread after a device reset: 0 / 0")                             \
+    X(MsgRestartBox, 0x800D, "poll thread after a device reset: 0 sent, 1 not / 0")                 \
     X(MsgDynamicEqSwitch, 0x800E, "1 off, 0 on / 0")                                                \
     X(MsgQueryDynamicEqSwitch, 0x800F, "int* out / 0 (sent)")                                       \
     X(MsgSelectPage, 0x8010, "page 0..2 / 0")                                                       \

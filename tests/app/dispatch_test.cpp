@@ -74,6 +74,35 @@ TEST(FrameDispatch, TakenFramesRestartTheWalkAndBadOnesAreReportedEachTime) {
     EXPECT_EQ(left[1].bytes, c);
 }
 
+// The poll thread serves a dump in the cycle after a read-back: its reply may already be queued
+// when the main window drops what the read-back's walk left. The leftovers go; the reply stays for
+// the dump, which then reports what the unit answered.
+TEST(FrameDispatch, TheLeftoversOfAReadBackGoButNotADumpsReply) {
+    linktest::SimHarness h;
+    h.AddUnit();
+    auto link = h.MakeLink();
+    ASSERT_EQ(link->Open(1), 1);
+    link->SetReceiveGate(0);
+    const Frame leftover = Sealed({0x5A, 0x46, 0x00, 0x07, 0xAB, 0x00});
+    Frame damaged = Sealed({0x5A, 0x46, 0x00, 0x07, 0x7A, 0x01});
+    damaged.back() ^= 0x55;
+    Frame dump = {0x5A, 0x46, static_cast<uint8_t>(kDeviceStateDumpLength >> 8),
+                  static_cast<uint8_t>(kDeviceStateDumpLength & 0xFF), 0xD7};
+    dump.resize(kDeviceStateDumpLength - 1, 0x11);
+    dump.push_back(0);
+    devlink::SealFrame(dump);
+    for (const Frame& f : {leftover, dump, damaged}) h.bus.InjectToPc(0, f);
+    h.sleeper.SleepMs(20);
+    ASSERT_EQ(link->ReceivedCount(), 3u);
+
+    EXPECT_EQ(DiscardLeftFrames(*link), 2u);
+    ASSERT_EQ(link->ReceivedCount(), 1u);
+    std::vector<uint8_t> reply(kDeviceStateDumpLength, 0);
+    EXPECT_EQ(link->WaitResponse(0xD7, reply.data(), reply.size(), 5500, true, nullptr), 1);
+    EXPECT_EQ(Frame(reply.begin(), reply.end()), dump);
+    EXPECT_EQ(DiscardLeftFrames(*link), 0u);
+}
+
 TEST(PendingCommands, PresetAndItsNoticeThenTheDynamicEqSwitch) {
     RecordingWriter writer;
     os::FakeSleeper sleeper;

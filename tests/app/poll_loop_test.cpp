@@ -8,6 +8,7 @@
 #include <thread>
 #include <vector>
 
+#include "app/device_commands.h"
 #include "app/poll_loop.h"
 #include "dialogs/scan_port_logic.h"
 #include "link/notifier.h"
@@ -28,7 +29,10 @@ public:
         Note("com " + std::to_string(n));
     }
     void DumpDeviceState(devlink::UsbLink&) override { Note("dump"); }
-    void SendResetDevice(devlink::UsbLink&) override { Note("reset"); }
+    void SendResetDevice(devlink::UsbLink& link) override {
+        Note("reset");
+        link.Send(BuildResetDeviceMessage());
+    }
     void SendWorkingMode(devlink::UsbLink&) override { Note("mode"); }
     bool DynEqDialogExists() override { return true; }
     void DynEqSendPending(devlink::UsbLink& link) override {
@@ -340,6 +344,29 @@ TEST_F(PollLoopTest, AChangeToASecondUnitStoresItAndAsksForItsTuning) {
     EXPECT_EQ(host.com.load(), 2);
     EXPECT_TRUE(host.Called("com 2"));
     EXPECT_FALSE(Posted(kMsgEnableMain, 1));
+}
+
+// Reset Settings online: the restart box is asked for only when the reset frame went out; a unit
+// that is gone did not get it, and the main window is told so instead.
+TEST_F(PollLoopTest, TheRestartBoxOnlyWhenTheResetWentOut) {
+    bus.AddUnit();
+    Start();
+    ASSERT_TRUE(WaitFor([&] { return host.idleCycles.load() >= 1; }));
+    auto resets = [&] {
+        size_t n = 0;
+        for (const devlink::Frame& f : bus.FramesFromPc(0))
+            n += f.size() > 4 && f[4] == static_cast<uint8_t>(devlink::DeviceCommand::ResetSettings);
+        return n;
+    };
+    requests.restartDevice = 1;
+    ASSERT_TRUE(WaitFor([&] { return Posted(kMsgRestartBox, 0); }));
+    EXPECT_EQ(resets(), 1u);
+
+    bus.Unplug(0);
+    requests.restartDevice = 1;
+    ASSERT_TRUE(WaitFor([&] { return Posted(kMsgRestartBox, 1); }));
+    EXPECT_EQ(resets(), 1u);
+    EXPECT_EQ(requests.restartDevice.load(), 0u);
 }
 
 TEST_F(PollLoopTest, OneShotRequestsAndPriorities) {

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <chrono>
 #include <cmath>
 #include <thread>
 
@@ -79,12 +80,16 @@ TEST(DynEqSend, OpenAndCloseMessages) {
     EXPECT_EQ(d.Serve(), (std::vector<std::string>{"46 5A 00 07 87 00 2E"}));
     // A close raised while the open is still pending drops it.
     d.logic.TurnOn();
+    // The poll thread's side: it sends once the close is raised, and gives up (failing the test
+    // below) if that does not happen within a few seconds, rather than spinning for ever.
     std::thread poll([&] {
-        while (d.logic.PendingFlags().close == 0) std::this_thread::yield();
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+        while (d.logic.PendingFlags().close == 0 && std::chrono::steady_clock::now() < deadline)
+            std::this_thread::yield();
         d.logic.SendPendingChanges(&d.link.sender);
     });
     d.link.frames.clear();
-    d.logic.TurnOff();
+    d.logic.TurnOff(true);
     poll.join();
     ASSERT_EQ(d.link.frames.size(), 1u);
     EXPECT_EQ(ToHex(d.link.frames[0]), "46 5A 00 07 88 00 2F");
@@ -95,12 +100,28 @@ TEST(DynEqSend, TurnOffWaitsAtMostOneSecondPerMessage) {
     d.logic.OnModeClicked(dialogs::kDynEqEasy);
     d.Serve();
     d.sleeper.Clear();
-    d.logic.TurnOff();  // nobody serves: the mode and then the close wait run out
+    d.logic.TurnOff(true);  // online, but nobody serves: the mode and then the close wait run out
     EXPECT_EQ(d.sleeper.Pauses(), std::vector<uint32_t>(20, 100));
     EXPECT_EQ(d.logic.Mode(), dialogs::kDynEqOff);
     EXPECT_TRUE(d.view.Checked(DynEqControl::Off));
     EXPECT_FALSE(d.view.Checked(DynEqControl::Easy));
     EXPECT_EQ(d.ServeCommands(), (std::vector<int>{0x8B, 0x88}));
+}
+
+TEST(DynEqSend, OfflineClosingWaitsForNothingAndRaisesNoClose) {
+    // Offline no poll thread runs: the dialog closes at once, with dynamic equalisation off in the
+    // dialog as it would be online, and no close message left waiting to be sent.
+    Dialog d;
+    d.logic.OnModeClicked(dialogs::kDynEqEasy);
+    d.Serve();
+    d.logic.TurnOn();
+    d.sleeper.Clear();
+    d.logic.TurnOff(false);
+    EXPECT_TRUE(d.sleeper.Pauses().empty());
+    EXPECT_EQ(d.logic.Mode(), dialogs::kDynEqOff);
+    EXPECT_TRUE(d.view.Checked(DynEqControl::Off));
+    EXPECT_EQ(d.logic.PendingFlags().close, 0);
+    EXPECT_EQ(d.logic.PendingFlags().open, 0);
 }
 
 TEST(DynEqSend, BothCurvesCalibratedKeepTheModeOnClosing) {
@@ -110,7 +131,7 @@ TEST(DynEqSend, BothCurvesCalibratedKeepTheModeOnClosing) {
     d.Calibrate(-10.0f, -2.0f);
     d.Serve();
     d.sleeper.Clear();
-    d.logic.TurnOff();
+    d.logic.TurnOff(true);
     EXPECT_EQ(d.logic.Mode(), dialogs::kDynEqEasy);
     EXPECT_EQ(d.sleeper.Pauses().size(), 10u);  // only the close message was waited for
     EXPECT_EQ(d.ServeCommands(), (std::vector<int>{0x88}));

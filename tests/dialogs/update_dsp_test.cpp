@@ -2,6 +2,8 @@
 // the simulated unit.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "dialogs/update_dsp_logic.h"
 #include "link_harness.h"
 #include "recording_view.h"
@@ -127,7 +129,7 @@ TEST_F(UpdateFixture, FinalizeEndsOnlyByItsResultAndNeedsALowWordOf1) {
         logic.Start(1, 0, 0);
         logic.OnButton(DlgButton::Yes);
         logic.SetStateAndSend(nullptr, 3);  // the state alone does not end a FINALIZE
-        Ticks(5000);
+        Ticks(UpdateDspLogic::kFinalizeTicks - 1);
         EXPECT_TRUE(logic.Running());
         logic.OnFinalizeResult(c.failed, c.result);
         EXPECT_FALSE(logic.Running());
@@ -252,6 +254,18 @@ TEST_F(DeviceFixture, AStaleResultIsDroppedBeforeTheRequest) {
     EXPECT_EQ(view.SelfPosts(), (std::vector<Post>{{ui::MsgFinalizeResult, 0, 0}}));
 }
 
+TEST_F(DeviceFixture, AFinalizeTheDialogGaveUpOnSendsNothing) {
+    Open();
+    logic.Start(1, 0, 0);
+    logic.OnButton(DlgButton::Yes);
+    for (int i = 0; i < UpdateDspLogic::kFinalizeTicks; ++i) logic.OnTimer();
+    ASSERT_FALSE(logic.Running());
+    logic.RunFinalize(*link);  // a poll thread that comes only now
+    EXPECT_TRUE(Commands().empty());
+    EXPECT_TRUE(view.SelfPosts().empty());
+    EXPECT_EQ(view.text, dialogs::kUpdateFailureText);
+}
+
 TEST_F(DeviceFixture, AUnitUnpluggedByFinalizeEndsItAtOnce) {
     sim::Faults f;
     f.unplugOnCommand = 0xC9;
@@ -265,4 +279,89 @@ TEST_F(DeviceFixture, AUnitUnpluggedByFinalizeEndsItAtOnce) {
     EXPECT_EQ(h.notifier.Posts(devlink::kMsgLinkFailed).size(), 1u);
     logic.OnFinalizeResult(1, 0);
     EXPECT_EQ(view.text, dialogs::kUpdateFailedKeptText);
+}
+
+// The dialog's timer runs on the simulated clock, one tick per 50 ms, beside the poll thread's
+// FINALIZE (or with none serving it): a FINALIZE always ends, by its result when one is served,
+// and otherwise in the failure text within 150 s, which no served FINALIZE reaches (its reply wait
+// ends at 120 s).
+TEST_F(DeviceFixture, FinalizeEndsOnTheSteppingClockServedOrNot) {
+    constexpr uint64_t kBoundMs = 150000;
+    const struct {
+        const char* name;
+        bool served;
+        uint64_t takenAfterMs;  // the poll thread takes the request this late
+        uint32_t replyDelayMs;  // the unit's FINALIZE takes this long
+        bool noReply;
+        int c;                  // on the way out
+        bool success;
+        const char* text;
+    } cases[] = {
+        {"no poll thread serves it", false, 0, 0, false, 0, false, dialogs::kUpdateFailureText},
+        {"no poll thread serves it, on the way out", false, 0, 0, false, 1, false, dialogs::kUpdateFailedKeptText},
+        {"served, the unit answers after 119 s", true, 0, 119000, false, 0, true, dialogs::kUpdateSuccessText},
+        {"served, the unit never answers", true, 0, 0, true, 0, false, dialogs::kUpdateFailureText},
+        // Taken 40 s late, its reply comes after the dialog's own bound: the dialog waits for it.
+        {"taken late, the unit answers after 119 s", true, 40000, 119000, false, 0, true, dialogs::kUpdateSuccessText},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        linktest::SimHarness local;
+        sim::UnitConfig unit;
+        unit.finalizeDelayMs = c.replyDelayMs;
+        local.AddUnit(unit);
+        if (c.noReply) {
+            auto g = local.bus.Lock();
+            local.bus.unit(0).faults().noReplyTo.insert(0xC9);
+        }
+        auto l = local.MakeLink();
+        ASSERT_EQ(l->Open(1), 1);
+        RecordingView v;
+        UpdateDspLogic logic(v);
+        if (c.c) {
+            logic.Start(0, 0, 1);
+        } else {
+            logic.Start(1, 0, 0);
+            logic.OnButton(DlgButton::Yes);
+        }
+        const uint64_t start = local.clock.NowMs();
+        uint64_t nextTick = start + UpdateDspLogic::kTimerMs;
+        // The timer's ticks, due by the simulated clock; the result message is handled as the
+        // window would handle it, in the order it came.
+        auto runTimer = [&] {
+            for (; local.clock.NowMs() >= nextTick && logic.Running(); nextTick += UpdateDspLogic::kTimerMs) {
+                for (const Post& p : v.SelfPosts())
+                    if (p.message == ui::MsgFinalizeResult) logic.OnFinalizeResult(static_cast<int>(p.wParam), static_cast<uint32_t>(p.lParam));
+                if (logic.Running()) logic.OnTimer();
+            }
+        };
+        if (c.served) {
+            for (uint64_t t = 0; t < c.takenAfterMs; t += UpdateDspLogic::kTimerMs) {
+                local.clock.Advance(UpdateDspLogic::kTimerMs);
+                runTimer();
+            }
+            local.sleeper.SetOnSleep([&](uint32_t) { runTimer(); });
+            logic.RunFinalize(*l);
+            local.sleeper.SetOnSleep(nullptr);
+        }
+        // Then the user interface goes on by itself, for at most twice the bound.
+        for (int i = 0; logic.Running() && i < 2 * static_cast<int>(kBoundMs / UpdateDspLogic::kTimerMs); ++i) {
+            local.clock.Advance(UpdateDspLogic::kTimerMs);
+            runTimer();
+        }
+        EXPECT_FALSE(logic.Running());
+        // A FINALIZE taken by the poll thread ends by its reply wait, one not taken by the bound.
+        EXPECT_LE(local.clock.NowMs() - start,
+                  std::max(kBoundMs, c.takenAfterMs + UpdateDspLogic::kFinalizeTimeoutMs + 1000) +
+                      UpdateDspLogic::kTimerMs);
+        if (!c.served) {
+            EXPECT_GE(local.clock.NowMs() - start, static_cast<uint64_t>(UpdateDspLogic::kFinalizeTimeoutMs) + 1000);
+        }
+        EXPECT_EQ(logic.Succeeded(), c.success);
+        EXPECT_EQ(v.text, c.text);
+        EXPECT_TRUE(v.Enabled(DlgButton::Ok));
+        EXPECT_EQ(logic.GetState(), 0);
+        logic.OnButton(DlgButton::Ok);
+        EXPECT_EQ(v.ParentPosts().back(), (Post{ui::MsgWriteToDevice, 0, 1}));
+    }
 }

@@ -233,6 +233,7 @@ TEST(WizardServe, InputDetection) {
         int completed;
         Result result;
         bool aborted;  // 0xB2 (1) follows the request
+        uint64_t endsWithin = 0;  // the pass ends this soon (0: by the row's cancel or stop)
     };
     auto inputs = [](std::vector<uint8_t> in) {
         sim::WizardOptions o;
@@ -264,9 +265,11 @@ TEST(WizardServe, InputDetection) {
     const Row rows[] = {
         {"80 81 82 00", inputs({0, 1, 2}), {}, 60000, -1, false, 3, {kIn, 1, 0x00}, false},
         {"too low", tooLow, {}, 60000, -1, false, 3, {kIn, 1, 0x43}, false},
-        {"junk and a damaged status", noise, {}, 60000, -1, false, 1, {kIn, 1, 0x00}, false},
-        {"a damaged end", damagedEnd, {}, 3000, -1, false, 2, {kIn, 0, 0x81}, true},
-        {"a damaged too-low", damagedTooLow, {}, 3000, -1, false, 1, {kIn, 0, 0x80}, true},
+        // A damaged status ends the setup as a cancel does, as soon as it comes (request, 300 ms
+        // to the first status, 200 ms between statuses): the last sound status is reported.
+        {"junk and a damaged status", noise, {}, 60000, -1, false, 1, {kIn, 0, 0x80}, true, 2000},
+        {"a damaged end", damagedEnd, {}, 60000, -1, false, 2, {kIn, 0, 0x81}, true, 2000},
+        {"a damaged too-low", damagedTooLow, {}, 60000, -1, false, 1, {kIn, 0, 0x80}, true, 2000},
         {"silent, cancelled", {}, silent, 2000, -1, false, 0, {kIn, 0, 0x00}, true},
         {"cancelled while statuses come", slow, {}, 60000, 2, false, 2, {kIn, 0, 0x81}, true},
         {"silent, stopped", {}, silent, 2000, -1, true, 0, {kIn, 0, 0x00}, true},
@@ -286,7 +289,8 @@ TEST(WizardServe, InputDetection) {
         }
         const uint64_t start = s.h.clock.NowMs();
         EXPECT_EQ(s.Serve(), 1);
-        EXPECT_LT(s.h.clock.NowMs() - start, r.cancelAt + 1000) << "the wait ended by the row's rule";
+        EXPECT_LT(s.h.clock.NowMs() - start, r.endsWithin ? r.endsWithin : r.cancelAt + 1000)
+            << "the wait ended by the row's rule";
         s.h.sleeper.SetOnSleep(nullptr);
 
         EXPECT_EQ(s.host.Results(), (std::vector<Result>{r.result}));
@@ -312,6 +316,65 @@ TEST(WizardServe, InputDetection) {
         EXPECT_EQ(s.link->ReceiveGateClosed(), 1);
         EXPECT_EQ(s.link->ReceivedCount(), 0u);
         EXPECT_EQ(s.host.queries, 0);
+    }
+}
+
+// The step's own view of a damaged status: the measurement ends at once as a cancelled one does,
+// with the text that asks for a repeat, and the unit has left wizard mode, so Next can be pressed
+// again at once (the installer is not left waiting with no word of why).
+TEST(WizardServe, ADamagedStatusEndsTheStepAsACancelDoes) {
+    for (const bool output : {false, true}) {
+        SCOPED_TRACE(output ? "output detection" : "input detection");
+        sim::WizardOptions o;
+        o.inputsSet = true;
+        o.inputs = {0, 1, 2};
+        o.badChecksumStatus = 1;  // 80 [81] 82 00
+        Served s(o);
+        s.link->Send(dialogs::BuildMessageA2());
+        const int step = output ? 8 : 5;
+        s.logic.Start();
+        s.logic.GoToStep(step);
+        for (auto& f : s.logic.stepLeft) f = 0;
+        s.logic.stepLeft[static_cast<size_t>(step - 1)] = 1;
+        // A cancel a minute later keeps a wait that the damaged status does not end from hanging
+        // the run; it must not be what ends it.
+        s.RaiseAt(s.logic.stepClosed[static_cast<size_t>(step)], 60000);
+        const uint64_t start = s.h.clock.NowMs();
+        EXPECT_EQ(s.Serve(), 1);
+        EXPECT_LT(s.h.clock.NowMs() - start, 2000u);
+        s.h.sleeper.SetOnSleep(nullptr);
+        const uint32_t done = output ? ui::MsgOutputDetectDone : ui::MsgInputDetectDone;
+        ASSERT_EQ(s.host.Results().size(), 1u);
+        const Result r = s.host.Results()[0];
+        EXPECT_EQ(r, (Result{done, 0, 0x80}));
+        EXPECT_EQ(s.FromPc().back(), Bytes({0x46, 0x5A, 0x00, 0x07, 0xB2, 0x01, 0x5A}));
+        EXPECT_FALSE(s.wizard.InWizard());
+        s.logic.OnAppMessage(r.message, r.end, r.status);
+        EXPECT_EQ(s.logic.DetectionState(), 2);
+        EXPECT_EQ(s.logic.StatusText(), "TimeOut: Repeat the Procedure.");
+
+        // Repeated at once (Back, then Next), on a line that now delivers every status intact:
+        // the unit is put back in wizard mode first, and the setup runs to its end.
+        {
+            auto g = s.h.bus.Lock();
+            s.wizard.MutableOptions().badChecksumStatus = -1;
+        }
+        s.logic.GoBack();
+        s.logic.GoToStep(step);
+        for (auto& f : s.logic.stepLeft) f = 0;
+        s.logic.stepLeft[static_cast<size_t>(step - 1)] = 1;
+        s.RaiseAt(s.logic.stepClosed[static_cast<size_t>(step)], 60000);
+        const size_t sentBefore = s.FromPc().size();
+        EXPECT_EQ(s.Serve(), 1);
+        s.h.sleeper.SetOnSleep(nullptr);
+        const std::vector<Frame> all = s.FromPc();
+        const std::vector<Frame> again(all.begin() + static_cast<long>(sentBefore), all.end());
+        ASSERT_GE(again.size(), 3u);
+        EXPECT_EQ(again[0][4], kLevel);
+        EXPECT_EQ(again[1][4], kBegin);
+        EXPECT_EQ(again[2][4], output ? kOutputDetect : kInputDetect);
+        ASSERT_EQ(s.host.Results().size(), 2u);
+        EXPECT_EQ(s.host.Results()[1], (Result{done, 1, 0x00}));
     }
 }
 

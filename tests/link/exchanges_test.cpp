@@ -337,6 +337,60 @@ TEST_F(ExchangeTest, AFailingProbePostsNoLinkFailure) {
     }
 }
 
+// The goodbye to a unit whose firmware the program refused, on its way out: the unit is told
+// the PC is going when the line lets it, and whatever the line does, the main window gets nothing
+// (no identify notice, no question about a lost link) while the program ends.
+TEST_F(ExchangeTest, AFarewellTellsTheUnitAndTheOwnerNothing) {
+    const struct {
+        const char* what;
+        std::function<void(sim::Faults&)> fault;
+        bool told;  // the disconnect reached the unit
+    } cases[] = {
+        {"a sound line", [](sim::Faults&) {}, true},
+        {"writes stall once the unit is identified",
+         [](sim::Faults& f) {
+             f.writeTakesNothing = sim::CallFault::Always();
+             f.writeFaultAfterCommand = 0xCC;
+         },
+         false},
+        {"writes fail once the unit is identified",
+         [](sim::Faults& f) {
+             f.writeFails = sim::CallFault::Always();
+             f.writeFaultAfterCommand = 0xCC;
+         },
+         false},
+        {"the parity cannot be switched", [](sim::Faults& f) { f.parityFails = sim::CallFault::Always(); }, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        SimHarness local;
+        sim::SimUnit& unit = local.AddUnit();
+        {
+            auto g = local.bus.Lock();
+            c.fault(unit.faults());
+        }
+        auto l = local.MakeLink();
+        const uint64_t start = local.clock.NowMs();
+        EXPECT_EQ(l->Farewell(1), 1);
+        // The handshake's and identify's bounds, and the disconnect's two frames with a stall's
+        // 2 s each at most.
+        EXPECT_LE(local.clock.NowMs() - start, 3000u + 3000u + 2 * (2000u + 400u + 320u));
+        EXPECT_EQ(l->IsOpen(), 0);
+        EXPECT_TRUE(local.notifier.Posts().empty());
+        bool told = false;
+        for (const Frame& f : local.bus.FramesFromPc(0)) told = told || f[4] == 0x35;
+        EXPECT_EQ(told, c.told);
+
+        // The owner is back in reach for the link's other uses: a plain open reports again.
+        if (!c.told) {
+            ASSERT_EQ(l->Open(1), 1);
+            l->SendCommand35();
+            EXPECT_EQ(local.notifier.Posts(kMsgLinkFailed), (std::vector<Posted>{{0x8009, 1, 0}}));
+            l->Close();
+        }
+    }
+}
+
 TEST_F(ExchangeTest, ReplyFaults) {
     const struct {
         const char* what;

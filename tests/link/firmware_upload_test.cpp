@@ -153,8 +153,13 @@ TEST_F(UploadTest, PacingAndTheUnitsRests) {
         SCOPED_TRACE(block);
         EXPECT_EQ(gap, block == 22 ? 150u + 1500u : 150u);
     }
-    // 1500 ms after the image, then the gate opens (200 ms) before the end message.
-    EXPECT_EQ(h.sleeper.Count(1500), 2u);
+    // 1500 ms after the image (75 ms after its last frame), then the gate opens (200 ms) before
+    // the end message, whose data go out 25 ms after its address byte.
+    uint64_t endAt = 0;
+    for (const sim::TraceEntry& e : h.bus.Trace(0))
+        if (e.kind == sim::TraceKind::FromPc && e.bytes.size() > 4 && e.bytes[4] == 0xCA) endAt = e.timeMs;
+    ASSERT_NE(endAt, 0u);
+    EXPECT_EQ(endAt - frames.back().timeMs, 75u + 1500u + 200u + 25u);
 }
 
 TEST_F(UploadTest, TheUnitsVerdictIsPosted) {
@@ -324,5 +329,171 @@ TEST(FirmwareUpload, AFailedLinkEndsTheResultWaitAtOnce) {
         EXPECT_LT(h.clock.NowMs() - endSentAt, 1000u);
         EXPECT_TRUE(link->IsFailed());
         EXPECT_EQ(h.notifier.Posts(kMsgLinkFailed).size(), 1u);
+    }
+}
+
+// ---- a line that stalls or trickles, and the program's stop ------------------------------------
+
+namespace {
+
+// The bounds the upload keeps, worked out from the link's rules: the image is given up when the
+// line has taken nothing for 60 s, or a write has not gone out whole in 90 s; then the image's
+// last pacing pause (75 ms), the unit's rest (1500 ms), the gate (200 ms) and one look at the
+// failed link (15 ms) before the result. A few seconds more are allowed for the chunk in progress
+// and the pauses of the frame on the way.
+constexpr uint64_t kStalledLineBoundMs = 65000;
+constexpr uint64_t kTricklingLineBoundMs = 95000;
+// The longest the unit may hold its line for a flash write without the image being given up.
+constexpr uint64_t kFlashHoldAllowedMs = 60000;
+
+// The time the unit took the last data block whole.
+uint64_t LastBlockTaken(sim::Bus& bus) {
+    uint64_t at = 0;
+    for (const sim::TraceEntry& e : bus.Trace(0))
+        if (e.kind == sim::TraceKind::FromPc && e.bytes.size() > 4 && e.bytes[4] == 0xC8) at = e.timeMs;
+    return at;
+}
+
+size_t FramesOf(sim::Bus& bus, uint8_t command) {
+    size_t n = 0;
+    for (const Frame& f : bus.FramesFromPc(0))
+        if (f.size() > 4 && f[4] == command) ++n;
+    return n;
+}
+
+}  // namespace
+
+TEST_F(UploadTest, ALineThatGivesUpEndsTheImageByItsBound) {
+    // Eight data blocks; the line changes at block 6's address byte: the begin takes two driver
+    // writes, and each full block three (its address byte, then 512 and 9 bytes).
+    constexpr int64_t kWritesBefore = 2 + 3 * 4;
+    constexpr int64_t kHoldCalls = 130;  // 130 stalled calls of 384 ms: a 49.9 s flash write
+    struct Case {
+        const char* name;
+        std::function<void(sim::Faults&, int64_t first)> fault;
+        bool completes;
+        uint64_t atLeastMs, boundMs;  // from the last block the unit took to the result, when it fails
+    };
+    const Case cases[] = {
+        {"stalled", [](sim::Faults& f, int64_t first) { f.writeTakesNothing = sim::CallFault::From(first); },
+         false, kFlashHoldAllowedMs, kStalledLineBoundMs},
+        {"trickling a byte every 384 ms",
+         [](sim::Faults& f, int64_t first) { f.writeTrickles = sim::CallFault::From(first); }, false,
+         UsbLink::kQuietWriteLimitMs, kTricklingLineBoundMs},
+        {"held by a long flash write, then taking bytes again",
+         [=](sim::Faults& f, int64_t first) { f.writeTakesNothing = sim::CallFault::From(first, kHoldCalls); },
+         true, 0, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        SimHarness h;
+        sim::FirmwareStore store;
+        h.AddUnit();
+        {
+            auto g = h.bus.Lock();
+            sim::InstallFirmwareStore(h.bus.unit(0), store);
+        }
+        auto link = h.MakeLink();
+        ASSERT_EQ(link->Open(1), 1);
+        h.bus.ClearTraces();
+        h.notifier.Clear();
+        {
+            auto g = h.bus.Lock();
+            c.fault(h.bus.unit(0).faults(), static_cast<int64_t>(h.bus.unit(0).writeCalls) + kWritesBefore);
+        }
+        std::atomic<int> phase{kFirmwarePhaseWaiting};
+        std::vector<uint32_t> posted;
+        uint64_t postedAt = 0;
+        const std::vector<uint8_t> image = ImageFile(4000);
+        FirmwareUpload upload(image, phase, [&](uint32_t r) {
+            posted.push_back(r);
+            postedAt = h.clock.NowMs();
+        });
+        upload.Run(*link);
+        EXPECT_EQ(h.sleeper.SyncTimeouts(), 0u);
+        if (c.completes) {
+            EXPECT_EQ(posted, (std::vector<uint32_t>{1}));
+            EXPECT_EQ(store.received(), std::vector<uint8_t>(image.begin() + 56, image.end()));
+            EXPECT_TRUE(h.notifier.Posts(kMsgLinkFailed).empty());
+            continue;
+        }
+        // Blocks 6..9 went nowhere, nor did the end message: the unit's result cannot come.
+        EXPECT_EQ(FramesOf(h.bus, 0xC8), 1u + 4u);
+        EXPECT_EQ(FramesOf(h.bus, 0xCA), 0u);
+        EXPECT_FALSE(upload.Answered());
+        EXPECT_EQ(posted, (std::vector<uint32_t>{0}));  // "Firmware update not completed."
+        const uint64_t took = postedAt - LastBlockTaken(h.bus);
+        EXPECT_GE(took, c.atLeastMs);
+        EXPECT_LE(took, c.boundMs);
+        // The line is lost: the main window hears of it once, when the image has ended.
+        EXPECT_EQ(h.notifier.Posts(kMsgLinkFailed).size(), 1u);
+        EXPECT_TRUE(link->IsFailed());
+    }
+}
+
+TEST_F(UploadTest, TheProgramsStopEndsTheUploadWithinTwoSeconds) {
+    // The stop comes at a point of the upload the row names; from then on the upload must be over
+    // within 2 s of the simulated clock, with nothing more sent and no question about a lost link.
+    struct Case {
+        const char* name;
+        std::function<void(sim::Faults&, int64_t first)> fault;  // from block 6's address byte
+        uint32_t stopAtPause;  // raised at the first pause of this length in the image (0: by time)
+        uint64_t stopAfterMs;  // or this long after the line turned
+    };
+    const Case cases[] = {
+        {"stalled line", [](sim::Faults& f, int64_t first) { f.writeTakesNothing = sim::CallFault::From(first); }, 0,
+         5000},
+        {"trickling line", [](sim::Faults& f, int64_t first) { f.writeTrickles = sim::CallFault::From(first); }, 0,
+         5000},
+        {"sound line, between two blocks", nullptr, 75, 0},
+        {"sound line, during the unit's rest", nullptr, 100, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        SimHarness h;
+        sim::FirmwareStore store;
+        h.AddUnit();
+        {
+            auto g = h.bus.Lock();
+            sim::InstallFirmwareStore(h.bus.unit(0), store);
+        }
+        auto link = h.MakeLink();
+        std::atomic<int> stop{0};
+        link->SetCancel(&stop);
+        ASSERT_EQ(link->Open(1), 1);
+        h.bus.ClearTraces();
+        h.notifier.Clear();
+        std::atomic<int> phase{kFirmwarePhaseWaiting};
+        uint64_t stoppedAt = 0;
+        auto raise = [&] {
+            if (stoppedAt) return;
+            stoppedAt = h.clock.NowMs();
+            stop = 1;
+        };
+        if (c.fault) {
+            auto g = h.bus.Lock();
+            c.fault(h.bus.unit(0).faults(), static_cast<int64_t>(h.bus.unit(0).writeCalls) + 2 + 3 * 4);
+        }
+        // The line's held calls pass on the test's clock; the user closes the program meanwhile.
+        uint64_t turnedAt = 0;
+        h.bus.SetCallWait([&](uint32_t ms) {
+            if (!turnedAt) turnedAt = h.clock.NowMs();
+            h.clock.Advance(ms);
+            if (c.stopAfterMs && h.clock.NowMs() - turnedAt >= c.stopAfterMs) raise();
+        });
+        h.sleeper.SetOnSleep([&](uint32_t ms) {
+            if (c.stopAtPause && ms == c.stopAtPause && phase.load() == kFirmwarePhaseSending) raise();
+        });
+        std::vector<uint32_t> posted;
+        const std::vector<uint8_t> image = ImageFile(12000);  // rests after 20 blocks
+        FirmwareUpload upload(image, phase, [&](uint32_t r) { posted.push_back(r); });
+        upload.Run(*link);
+        h.sleeper.SetOnSleep(nullptr);
+        ASSERT_NE(stoppedAt, 0u);
+        EXPECT_LE(h.clock.NowMs() - stoppedAt, 2000u);
+        EXPECT_LT(FramesOf(h.bus, 0xC8), 1u + 24u);  // the image was not sent to its end
+        EXPECT_EQ(FramesOf(h.bus, 0xCA), 0u);
+        EXPECT_TRUE(posted.empty());
+        EXPECT_TRUE(h.notifier.Posts(kMsgLinkFailed).empty());
     }
 }

@@ -126,6 +126,51 @@ class Upload(Case):
         self.close_main(main)
         self.expect_exit(0)
 
+    def test_firmware_stalled_close(self):
+        # The unit stops taking bytes once the firmware's begin has come in, as a unit that hangs
+        # while it erases its flash: every write of the image waits out the port's write time-out.
+        # The user closes the program meanwhile; it is gone within 2 s of the close, where each
+        # block still to go held it for most of a second.
+        main = self.target("[device]", "write = stall", "write_from_command = 0xC8")
+        files.make_image(self.work / "update.bin", 60000)
+        self.confirm_upload(main, self.work / "update.bin")
+        if self.wait_window("MYFRAMEWND", "", 20000) is None:
+            self.fail("no firmware dialog")
+        self.wait_frame(sent(cmd.FirmwareBlock, 0x01, 0, 0, 0, length=14))
+        time.sleep(2)
+        begin = time.monotonic()
+        self.close_main(main)
+        code = self.exit_code(60)
+        took = int((time.monotonic() - begin) * 1000)
+        self.assertIsNotNone(code, "the program still runs a minute after the close")
+        self.assertEqual(code, 0, f"exit code {code} after {took} ms")
+        self.assertLess(took, 2000, f"the program ended {took} ms after the close")
+        # The stalled line took nothing of the image, and the upload did not run on to its end.
+        self.assert_not_sent(sent(cmd.FirmwareBlock, 0x02, 0, 0, 0, length=512 + 10), "a block went out over a stalled line")
+        self.assert_not_sent(sent(cmd.FirmwareEnd, whole=True), "the end message went out")
+
+    def test_firmware_stalled_result(self):
+        # The line stalls once the firmware's begin has come in and never recovers: a minute
+        # without progress gives the image up (the unit may hold its line that long for a flash
+        # write), the dialog says the update was not completed, and the lost link is asked about
+        # once the dialog has ended. Each write held the upload for some thirteen minutes before.
+        main = self.target("[device]", "write = stall", "write_from_command = 0xC8")
+        files.make_image(self.work / "update.bin", 20000)
+        self.confirm_upload(main, self.work / "update.bin")
+        begin = time.monotonic()
+        dlg = self.firmware_result(FIRMWARE_NOT_DONE, "no not-completed text within 90 s", 90000)
+        took = time.monotonic() - begin
+        self.assertGreaterEqual(took, 55, f"the image was given up after {took:.0f} s, before a flash write's allowance")
+        self.shot(dlg, "e2e-firmware-stalled.bmp")
+        if self.box_shown():
+            self.fail("a question over the firmware dialog")
+        self.assert_not_sent(sent(cmd.FirmwareEnd, whole=True), "the end message went out")
+        self.press(dlg, Firmware.OK)
+        self.answer_box(LOST, 1)  # Cancel: offline
+        self.idle(main)
+        self.close_main(main)
+        self.expect_exit(0)
+
     def test_firmware_unplug(self):
         # The unit is pulled out mid-upload: the image goes on silently, the end message finds the
         # link gone, and the disconnect question waits until the dialog has shown its result and ended.

@@ -8,7 +8,7 @@ import time
 
 from darvix_e2e import layout, slot
 from darvix_e2e.names import msg
-from darvix_e2e.session import DISCONNECT_ANY, NEWER, OLDER, READ_ALL, Case, winpath
+from darvix_e2e.session import DISCONNECT_ANY, LOST, NEWER, OLDER, READ_ALL, Case, winpath
 from darvix_e2e.trace import OPEN, SENT
 
 
@@ -95,6 +95,23 @@ class StartUp(Case):
 
     def test_firmware_older(self):
         self.refused_firmware(1, ["[device]", "firmware = 0.9"], OLDER, 12, prefix=True)
+
+    def test_firmware_refused_stalled_goodbye(self):
+        # The unit's line stalls once it has been identified: the goodbye on the way out of a
+        # refused start cannot reach it. The program still ends with its exit code within a few
+        # seconds (the goodbye's stalled write gives up after 2 s), with no question about a
+        # reconnect on the screen.
+        self.launch(1, "[device]", "firmware = 0.9", "write = stall", "write_from_command = 0xCC")
+        text = self.warning_text()
+        self.assertTrue(text.startswith(OLDER), f"wrong warning text: {text!r}")
+
+        def ended():
+            if any(w["text"] == LOST for w in self.top_windows("#32770")):
+                self.fail("a question about a reconnect while the program ends")
+            return self.exit_code(0.2) is not None
+
+        self.until(ended, 30, "the program's end", fail="the program still runs 30 s after the warning")
+        self.expect_exit(12)
 
     def test_second_attempt(self):
         # Units are opened by their description: the two must differ.

@@ -1,6 +1,6 @@
 """The I/O configuration wizard: on a blank unit at start-up, offline from the Config menu, walked
 against the unit with low-level and with high-level inputs, and its input-level setup on a silent
-unit, on an input too low and on a unit pulled out."""
+unit, on an input too low, on a damaged status and on a unit pulled out."""
 
 import filecmp
 import fnmatch
@@ -489,6 +489,36 @@ class InputSetup(WizardCase):
             self.fail(f"the setups ran as: {runs}")
         if fnmatch.fnmatchcase(runs, "*41 |*41*"):
             self.fail(f"the repeated setup was too low again: {runs}")
+        self.press(d, Wizard.CANCEL)
+        if not self.wizard_closed(d):
+            self.fail("the wizard stayed after Cancel")
+        self.idle(main)
+        self.close_dropping(main)
+
+    def test_wizard_damaged_status(self):
+        # The unit's second status of each input-level setup arrives damaged: the step ends at
+        # once as timed out ("TimeOut: Repeat the Procedure.", Back usable, Next not) and the unit
+        # is told the setup was abandoned, where the step waited with both buttons disabled until
+        # the user cancelled. Back and Next repeat it at once: the unit is put back in wizard mode
+        # and asked again.
+        main = self.online("[device]", "wizard_bad_status = 1", "wizard_delay = 300", "wizard_interval = 200")
+        mark = self.trace.mark()
+        d = self.open_wizard(self.tabs)
+        self.to_input_setup(d)
+        next_button, back = self.buttons(d)
+        for run in (1, 2):
+            first = self.wait_frame(received(cmd.InputDetectStatus, 0x80, length=7), since=mark)
+            self.until(lambda: self.usable(back), 10, "Back usable", fail=f"run {run}: the setup still waits after a damaged status")
+            self.assertEqual(self.flags(next_button), (1, 0), "Next usable after a damaged status")
+            self.wait_frame(sent(cmd.WizardEnd, 0x01, whole=True), 5, since=first.index)
+            if run == 1:
+                time.sleep(0.3)
+                self.shot(d, "e2e-wizard-damaged-05.bmp")
+                mark = self.trace.mark()
+                self.press(d, Wizard.BACK)
+                self.wizard_next(d)
+                self.wait_frame(sent(cmd.WizardBegin, 0x00, whole=True), 10, since=mark)
+                self.wait_frame(INPUT_SETUP, 10, since=mark)
         self.press(d, Wizard.CANCEL)
         if not self.wizard_closed(d):
             self.fail("the wizard stayed after Cancel")

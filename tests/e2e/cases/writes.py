@@ -3,7 +3,6 @@ out, the exit dialog's answers online and offline, Reset Settings, and a unit pu
 the program writes to it."""
 
 import filecmp
-import sys
 import time
 
 from darvix_e2e import files, layout
@@ -17,6 +16,7 @@ from darvix_e2e.session import (
     KEPT,
     LOST,
     OVERWRITE,
+    RESET_NOT_SENT,
     RESET_QUESTION,
     RESTART_BOX,
     STORE_BEGIN,
@@ -97,6 +97,36 @@ class Write(Case):
         self.answer_box(RESTART_BOX, 0)
         self.close_main(main)  # after the restart box it closes at once
         self.expect_exit(0)
+
+
+    def test_reset_not_sent(self):
+        # The line stalls once the read-back's preset has gone back to the unit, so Reset Settings
+        # cannot reach it: no box asks for a restart the unit has no reason for; a box says the
+        # reset was not sent, beside the question about the lost link.
+        main = self.target("[device]", "write = stall", "write_from_command = 0x0F")
+        self.wait_frame(sent(cmd.PresetNotice, 0x01, whole=True, node=node.kNodeVexa))
+        time.sleep(1)
+        self.post(main, msg.MsgResetSettings, 0, 0)  # File > Reset Settings
+        self.answer_box(RESET_QUESTION, 0)  # YES
+        answered = set()
+
+        def boxes():
+            for w in self.top_windows("#32770"):
+                if w["text"] == RESTART_BOX:
+                    self.fail("the restart box came though the reset did not go out")
+                if w["text"] == RESET_NOT_SENT and RESET_NOT_SENT not in answered:
+                    self.shot(w["hwnd"], "e2e-reset-not-sent.bmp")
+                    self.answer_box(RESET_NOT_SENT, 0)
+                    answered.add(RESET_NOT_SENT)
+                elif w["text"] == LOST and LOST not in answered:
+                    self.answer_box(LOST, 1)  # Cancel: offline
+                    answered.add(LOST)
+            return len(answered) == 2
+
+        self.until(boxes, 30, "the not-sent box and the lost-link question", fail=f"answered only {sorted(answered)}")
+        self.assert_not_sent(sent(cmd.ResetSettings, whole=True), "the reset went out over a stalled line")
+        self.idle(main)
+        self.close_dropping(main)
 
 
 class Finalize(Case):
@@ -316,9 +346,9 @@ class StalledLine(Case):
         # A unit whose line stalls from some point on: it takes nothing of any write, and each write
         # waits out the port's write time-out (384 ms), as a unit that stopped reading does. The
         # stall begins once the program has sent the read-back's preset back to it (the
-        # Vexa's notice). Then closing the main window ends the program at once: the goodbye
-        # it sends on the way out gives up at its first stalled chunk, where 2048 stalled chunks
-        # per write held the exit for many minutes. The time from the close to the end is printed.
+        # Vexa's notice). Then closing the main window ends the program within 2 s: the
+        # goodbye it sends on the way out gives up at its first stalled chunk (384 ms), where 2048
+        # stalled chunks per write held the exit for many minutes.
         main = self.online("[device]", "write = stall", "write_from_command = 0x0F")
         self.wait_frame(sent(cmd.PresetNotice, 0x01, whole=True, node=node.kNodeVexa))
         time.sleep(1)
@@ -326,7 +356,8 @@ class StalledLine(Case):
         self.close_main(main)
         code = self.exit_code(120)
         took = int((time.monotonic() - begin) * 1000)
-        print(f"closing the main window over a stalled line: the process ended after {took} ms", file=sys.stderr)
+        self.assertIsNotNone(code, "the program still runs two minutes after the close")
         self.assertEqual(code, 0, f"exit code {code} after {took} ms")
+        self.assertLess(took, 2000, f"the program ended {took} ms after the close over a stalled line")
         # Nothing of the goodbye reached the unit: the line was stalled.
         self.assert_not_sent(sent(cmd.Disconnect, whole=True, node=node.kNodeLevel), "the disconnect went out over a stalled line")

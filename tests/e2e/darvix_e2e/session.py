@@ -49,6 +49,7 @@ FIRMWARE_DONE = "Firmware update completed. Close this application and restart '
 FIRMWARE_NOT_DONE = "Firmware update not completed."
 RESET_QUESTION = "This action resets all current settings.Are you sure?"
 RESTART_BOX = "Close this application and restart 'darvix' device."
+RESET_NOT_SENT = "The reset was not sent to 'darvix' device."
 DYN_EQ_OFF_QUESTION = "This action will disable Dynamic Equalization."
 
 
