@@ -59,7 +59,7 @@ void Darvix::AfterLoad(int extSourceResult) {
     if (dsp_) dsp_->SetDisplayValue(extSourceResult);
     if (online_) {
         requests_.routingResend = 1;
-        SendMessageA(main_, ui::MsgWriteToDevice, 1, 0x10000);
+        SendMessageA(main_, ui::MsgWriteToDevice, 1, ui::kWriteAtOnce);
     }
 }
 
@@ -111,7 +111,7 @@ void Darvix::LoadPresetFile(HWND owner, int slot) {
         return;
     }
     dsp_->Refresh();
-    if (online_) SendMessageA(main_, ui::MsgWriteToDevice, 1, 0x10000);
+    if (online_) SendMessageA(main_, ui::MsgWriteToDevice, 1, ui::kWriteAtOnce);
 }
 
 void Darvix::SavePresetFile(HWND owner, int slot) {
@@ -127,7 +127,7 @@ void Darvix::CopyPreset(int from, int to) {
     if (to < 0 || to > 3) return;
     if (dsp_) dsp_->CopyPreset(from, to);
     if (levels_) levels_->CopyPreset(from, to);
-    if (online_) SendMessageA(main_, ui::MsgWriteToDevice, 1, 0x10000);
+    if (online_) SendMessageA(main_, ui::MsgWriteToDevice, 1, ui::kWriteAtOnce);
 }
 
 int Darvix::ChooseFirmwareImage(HWND owner) {
@@ -149,9 +149,7 @@ int Darvix::ChooseFirmwareImage(HWND owner) {
     confirm.captionBitmap = 0;
     confirm.buttonAreaHeight = 60;
     if (pages::MsgBoxPrompter(owner).Ask(confirm).button != ui::MbOk) return 0;
-    std::snprintf(firmwarePath_, sizeof firmwarePath_, "%s", path.c_str());
     firmwareImage_ = std::move(image);
-    firmwareChosen_ = 1;
     return 1;
 }
 

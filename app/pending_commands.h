@@ -14,7 +14,7 @@
 
 namespace app {
 
-// The preset to select, under lock A: 0x7D and then the accessory's 0x0F notice.
+// The preset to select, under lock A: 0x7D and then the Vexa's 0x0F notice.
 class PendingPreset : public devlink::PendingSender {
 public:
     void Set(int preset);
@@ -49,7 +49,7 @@ private:
 class PendingCommands {
 public:
     void SetPendingPreset(int preset) { preset_.Set(preset); }
-    // Sends 0x7D and then the accessory's 0x0F notice; true when a preset was pending.
+    // Sends 0x7D and then the Vexa's 0x0F notice; true when a preset was pending.
     bool SendPendingPreset(const devlink::FrameSender& sender) { return preset_.SendPending(sender) > 0; }
 
     // Where the switch value of the current preset lives (the dynamic-equalisation dialog). Both
