@@ -263,8 +263,7 @@ namespace {
 TEST(DynEqSwitch, MenuSwitchLivesInTheDialog) {
     Dialog d;
     app::PendingCommands pending;
-    pending.SetSwitchStore([&] { return d.logic.GetSwitchValue(); },
-                           [&](uint32_t off) { d.logic.SetSwitchValue(off); });
+    pending.SetSwitchStore(&d.logic.Switches());
     d.logic.SetDeviceState(2, 0);
     pending.SetDynamicEqSwitch(1);
     EXPECT_EQ(pending.DynamicEqSwitch(), 1u);
