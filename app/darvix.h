@@ -151,7 +151,7 @@ private:
     LRESULT OnReadBackDone(HWND window, WPARAM wParam, LPARAM lParam);
     LRESULT OnIdentified(HWND window, WPARAM wParam, LPARAM lParam);
     LRESULT OnResetSettingsMessage(HWND window, WPARAM wParam, LPARAM lParam);
-    LRESULT OnRemoteVersion(HWND window, WPARAM wParam, LPARAM lParam);
+    LRESULT OnVexaVersion(HWND window, WPARAM wParam, LPARAM lParam);
     LRESULT OnQuit(HWND window, WPARAM wParam, LPARAM lParam);
     // The two master-level queries' answer: the output-level page's master, 0 without one.
     void AnswerMasterLevel(float* out);
@@ -202,8 +202,6 @@ private:
     int32_t deviceNumber_ = -1;
     LinkRequests requests_;
     ResendRequests resends_;
-    int firmwareChosen_ = 0;
-    char firmwarePath_[262] = {};
     // The chosen image file as it was checked: the upload sends these bytes, not the file again.
     std::vector<uint8_t> firmwareImage_;
     uint32_t restartPending_ = 0;

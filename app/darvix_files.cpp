@@ -58,7 +58,7 @@ void Darvix::AfterLoad(int extSourceResult) {
     if (dsp_) dsp_->SetDisplayValue(extSourceResult);
     if (online_) {
         resends_.RequestRouting();
-        SendMessageA(main_, ui::MsgWriteToDevice, 1, 0x10000);
+        SendMessageA(main_, ui::MsgWriteToDevice, 1, ui::kWriteAtOnce);
     }
 }
 
@@ -106,7 +106,7 @@ void Darvix::LoadPresetFile(HWND owner, int slot) {
         return;
     }
     dsp_->Refresh();
-    if (online_) SendMessageA(main_, ui::MsgWriteToDevice, 1, 0x10000);
+    if (online_) SendMessageA(main_, ui::MsgWriteToDevice, 1, ui::kWriteAtOnce);
 }
 
 void Darvix::SavePresetFile(HWND owner, int slot) {
@@ -124,7 +124,7 @@ void Darvix::CopyPreset(int from, int to) {
     if (to < 0 || to > 3) return;
     if (dsp_) dsp_->CopyPreset(from, to);
     if (levels_) levels_->CopyPreset(from, to);
-    if (online_) SendMessageA(main_, ui::MsgWriteToDevice, 1, 0x10000);
+    if (online_) SendMessageA(main_, ui::MsgWriteToDevice, 1, ui::kWriteAtOnce);
 }
 
 int Darvix::ChooseFirmwareImage(HWND owner) {
@@ -141,9 +141,7 @@ int Darvix::ChooseFirmwareImage(HWND owner) {
     ui::MsgBox confirm(owner, IDB_FIRMWARE_CONFIRM, {0, 0, 0, 0}, {0, 0, 0, 0}, nullptr, 0, nullptr, 0,
                        ui::MbOk | ui::MbCancel, -1, 60);
     if (confirm.GetResult() != ui::MbOk) return 0;
-    std::snprintf(firmwarePath_, sizeof firmwarePath_, "%s", path.c_str());
     firmwareImage_ = std::move(image);
-    firmwareChosen_ = 1;
     return 1;
 }
 

@@ -215,7 +215,7 @@ LRESULT Darvix::HandleMessage(HWND window, UINT message, WPARAM wParam, LPARAM l
         {ui::MsgReadBackDone, &Darvix::OnReadBackDone},
         {ui::MsgIdentified, &Darvix::OnIdentified},
         {ui::MsgResetSettings, &Darvix::OnResetSettingsMessage},
-        {ui::MsgRemoteVersion, &Darvix::OnRemoteVersion},
+        {ui::MsgVexaVersion, &Darvix::OnVexaVersion},
         {ui::MsgQuit, &Darvix::OnQuit},
     };
     static_assert(RoutesAreDistinct(kRoutes), "a message routed twice");
@@ -632,7 +632,7 @@ LRESULT Darvix::OnExit(HWND, WPARAM wParam, LPARAM lParam) {
     const ExitAnswer a = DecideExitAnswer(online_ != 0, closing_ != 0, answer);
     if (a.clearClosing) closing_ = 0;
     if (a.saveSetup && !SaveSetupFile(main_)) return 0;  // the error was shown; keep the window
-    if (a.finalizeThenClose) SendMessageA(main_, ui::MsgWriteToDevice, 1, 0x20000);
+    if (a.finalizeThenClose) SendMessageA(main_, ui::MsgWriteToDevice, 1, ui::kFinalizeThenClose);
     if (a.destroyWindow) {
         DestroyWindow(main_);
         return 0;
@@ -686,12 +686,12 @@ LRESULT Darvix::OnReadBackDone(HWND, WPARAM wParam, LPARAM lParam) {
 
 LRESULT Darvix::OnIdentified(HWND, WPARAM wParam, LPARAM lParam) {
     const IdentifiedUnit unit = DecodeIdentified(wParam, lParam);
-    if (dsp_) dsp_->ShowConnectionStatus(unit.version, unit.star, unit.remote, rescue_);
+    if (dsp_) dsp_->ShowConnectionStatus(unit.version, unit.star, unit.vexa, rescue_);
     return 0;
 }
 
-LRESULT Darvix::OnRemoteVersion(HWND, WPARAM wParam, LPARAM) {
-    const RemoteVersion v = DecodeRemoteVersion(wParam);
+LRESULT Darvix::OnVexaVersion(HWND, WPARAM wParam, LPARAM) {
+    const VexaVersion v = DecodeVexaVersion(wParam);
     if (v.show && dsp_) dsp_->ShowVexaStatus(v.major, v.minor);
     return 0;
 }

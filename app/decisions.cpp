@@ -1,5 +1,7 @@
 #include "app/decisions.h"
 
+#include "ui/messages.h"
+
 namespace app {
 
 PollWork ChoosePollWork(const PollRequests& r, const PollState& s) {
@@ -83,8 +85,8 @@ int32_t SecondAttemptDevice(int32_t storedNumber, int32_t highestListIndex) {
 WriteStart DecodeWriteStart(uint32_t lParam) {
     WriteStart w{};
     w.a = static_cast<int>(lParam & 0xFFFF);
-    w.atOnce = (lParam >> 16) == 1;
-    w.andClose = (lParam >> 16) == 2;
+    w.atOnce = (lParam >> 16) == (ui::kWriteAtOnce >> 16);
+    w.andClose = (lParam >> 16) == (ui::kFinalizeThenClose >> 16);
     w.finalize = w.andClose || w.a != 0;
     return w;
 }

@@ -67,7 +67,7 @@ Frame BuildPresetSelectMessage(int preset) {
 Frame PresetNoticeFrom(const Frame& select) {
     if (select.size() != 7 || select[4] != static_cast<uint8_t>(DeviceCommand::PresetSelect)) return {};
     Frame f = select;
-    f[0] = devlink::kNodeAccessory;
+    f[0] = devlink::kNodeVexa;
     f[4] = static_cast<uint8_t>(DeviceCommand::PresetNotice);
     f[5] = static_cast<uint8_t>(f[5] + 1);
     devlink::SealFrame(f);

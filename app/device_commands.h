@@ -1,5 +1,5 @@
-// The application's own device messages: the current preset and its notice to the remote-control
-// accessory, the dynamic-equalisation switch, the working mode, the reset of the device's settings
+// The application's own device messages: the current preset and its notice to the Vexa, the
+// dynamic-equalisation switch, the working mode, the reset of the device's settings
 // and the diagnostics dump; and the parsers of what the device reports about them.
 #pragma once
 
@@ -12,7 +12,7 @@
 namespace app {
 
 devlink::Frame BuildPresetSelectMessage(int preset);
-// The preset notice for the accessory node, made from a preset-select frame: node 0x80, command
+// The preset notice for the Vexa's node, made from a preset-select frame: node 0x80, command
 // 0x0F, preset + 1 (1..4). An input that is not a 7-byte preset-select frame gives nothing.
 devlink::Frame PresetNoticeFrom(const devlink::Frame& presetSelect);
 // offFlag is the stored "off" switch: the device receives its negation (1 = on).

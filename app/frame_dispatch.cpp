@@ -51,7 +51,14 @@ DispatchResult DispatchFrames(std::vector<devlink::ReceivedFrame> frames,
         remove(frames[i].id);
         frames.erase(frames.begin() + static_cast<std::ptrdiff_t>(i));
         ++result.taken;
-        i = 0;  // the walk starts again at the head
+        // Start again at the head. The parsers' effects come from the order in which frames are
+        // offered, so the walk keeps it whole: after each frame taken, the frames passed over are
+        // offered again (a parser may act on a frame it does not take, and one taken may change
+        // what a parser makes of the next), and a bad frame passed over shows the communication
+        // error again. The walk is over a copy, so nothing forces the restart; it stays so that
+        // the parsers and the user see the same walk whatever the list's layout. A read-back holds
+        // a few hundred frames, so walking them again costs little.
+        i = 0;
     }
     return result;
 }

@@ -21,7 +21,7 @@ IdentifiedUnit DecodeIdentified(uintptr_t wParam, intptr_t lParam) {
     return {static_cast<uint32_t>(wParam), static_cast<int>(lParam & 1), static_cast<int>((lParam >> 1) & 1)};
 }
 
-RemoteVersion DecodeRemoteVersion(uintptr_t wParam) {
+VexaVersion DecodeVexaVersion(uintptr_t wParam) {
     const int major = static_cast<int>(wParam & 0xFF), minor = static_cast<int>((wParam >> 8) & 0xFF);
     return {major, minor, major != 0 && minor != 0};
 }

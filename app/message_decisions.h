@@ -43,22 +43,23 @@ constexpr bool IsPreset(uintptr_t wParam) { return wParam < 4; }
 // MsgConnectDevice: device numbers above 0 ask the poll thread to connect to them.
 constexpr bool IsDeviceNumber(int32_t number) { return number > 0; }
 
-// MsgIdentified (version, flags): the status lines' connected unit; bit 0 the star, bit 1 the remote.
+// MsgIdentified (version, flags): the status lines' connected unit; bit 0 the star ("darvix
+// connected (*)."), bit 1 the Vexa.
 struct IdentifiedUnit {
     uint32_t version;
     int star;
-    int remote;
+    int vexa;
 };
 IdentifiedUnit DecodeIdentified(uintptr_t wParam, intptr_t lParam);
 
-// MsgRemoteVersion (version): the remote accessory's major (low byte) and minor (next byte); shown only when
+// MsgVexaVersion (version): the Vexa's major (low byte) and minor (next byte); shown only when
 // both are set.
-struct RemoteVersion {
+struct VexaVersion {
     int major;
     int minor;
     bool show;
 };
-RemoteVersion DecodeRemoteVersion(uintptr_t wParam);
+VexaVersion DecodeVexaVersion(uintptr_t wParam);
 
 // MsgWizard (0, result): the end of the I/O wizard. Result 1 finished it, 0 abandoned it.
 struct WizardEnd {

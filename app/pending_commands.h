@@ -17,7 +17,7 @@
 
 namespace app {
 
-// The preset to select, under lock A: 0x7D and then the accessory's 0x0F notice.
+// The preset to select, under lock A: 0x7D and then the Vexa's 0x0F notice.
 class PendingPreset : public devlink::PendingSender {
 public:
     void Set(int preset);
@@ -50,7 +50,7 @@ private:
 class PendingCommands : public devlink::PollCommands {
 public:
     void SetPendingPreset(int preset) { preset_.Set(preset); }
-    // Sends 0x7D and then the accessory's 0x0F notice; true when a preset was pending.
+    // Sends 0x7D and then the Vexa's 0x0F notice; true when a preset was pending.
     bool SendPendingPreset(const devlink::FrameSender& sender) { return preset_.SendPending(sender) > 0; }
 
     // Where the presets' switches live (the dynamic-equalisation dialog's, under lock B); without

@@ -128,8 +128,8 @@ void PollLoop::ReadBack() {
     }
     sleeper_.SleepMs(200);
     link_->SetReceiveGate(0);
-    const int remote = link_->QueryCommand13();
-    notifier_.Post(kMsgRemoteVersion, static_cast<uintptr_t>(remote), 0);
+    const int vexa = link_->QueryCommand13();
+    notifier_.Post(kMsgVexaVersion, static_cast<uintptr_t>(vexa), 0);
     // Any non-zero byte is the unit's word that the read-back is complete.
     const int complete = link_->QueryCommand92();
     r_.MarkReadBackDone();

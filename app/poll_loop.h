@@ -25,7 +25,7 @@ constexpr uint32_t kMsgEnableMain = ui::MsgEnableMain;
 constexpr uint32_t kMsgRestartBox = ui::MsgRestartBox;  // (0, 0) the reset went out, (1, 0) it did not
 constexpr uint32_t kMsgReadFromDevice = ui::MsgReadFromDevice;
 constexpr uint32_t kMsgReadBackDone = ui::MsgReadBackDone;
-constexpr uint32_t kMsgRemoteVersion = ui::MsgRemoteVersion;
+constexpr uint32_t kMsgVexaVersion = ui::MsgVexaVersion;
 constexpr uint32_t kMsgQuit = ui::MsgQuit;
 static_assert(devlink::kMsgLinkFailed == ui::MsgLinkFailed && devlink::kMsgIdentified == ui::MsgIdentified);
 

@@ -26,6 +26,11 @@ DynEqCurveRecord ResetDynEqCurve(int c) {
     r.eqLevel = c == 0 ? 6.0f : -6.0f;
     r.reference = c == 0 ? -30.0f : 0.0f;
     EasyCurveGains(r.eqLevel, r.gains);
+    // Placeholders until the chart designs the curve: nothing filters with them (the chart designs
+    // a curve from its gains before drawing it, the unit is sent gains and designs its own, and a
+    // loaded file's sections are dropped), but a setup file saved before the first design carries
+    // them byte for byte, as files always have. b[1] = a[0] = 1 is a one-sample delay: its gain is
+    // 1 at every frequency, so even read as a filter it would leave the level as it is.
     for (model::BiquadSection& s : r.sections) {
         s.b[1] = 1.0;
         s.a[0] = 1.0;

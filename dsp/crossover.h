@@ -4,7 +4,7 @@
 
 #include <complex>
 
-#include "model/records.h"
+#include "records/tuning_records.h"
 
 namespace dsp {
 

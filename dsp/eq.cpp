@@ -3,7 +3,6 @@
 #include <cmath>
 
 #include "dsp/gain.h"
-#include "model/tables.h"
 
 namespace dsp {
 

@@ -2,7 +2,7 @@
 // device receives only the band gains and designs its own.
 #pragma once
 
-#include "model/records.h"
+#include "records/tuning_records.h"
 
 namespace dsp {
 

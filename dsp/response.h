@@ -11,7 +11,7 @@
 #include <memory>
 #include <vector>
 
-#include "model/records.h"
+#include "records/tuning_records.h"
 
 namespace dsp {
 

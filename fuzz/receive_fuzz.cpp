@@ -25,7 +25,7 @@ struct CheckingSink : FrameSink {
     void Deliver(Frame&& f) override {
         Check(f.size() >= kMinFrameLength && f.size() <= kMaxReceivedFrameLength);
         Check(GetU16BE(&f[2]) == f.size());
-        Check(f[0] == kNodePc && (f[1] == kNodeDsp || f[1] == kNodeAccessory));
+        Check(f[0] == kNodePc && (f[1] == kNodeDsp || f[1] == kNodeVexa));
         ++frames;
     }
     size_t frames = 0;

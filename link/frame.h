@@ -19,7 +19,7 @@ using Frame = std::vector<uint8_t>;
 // Node addresses.
 constexpr uint8_t kNodePc = 'Z';          // 0x5A, the PC; the source of every frame it sends
 constexpr uint8_t kNodeDsp = 'F';         // 0x46, the DSP unit; receives nearly every command
-constexpr uint8_t kNodeAccessory = 0x80;  // the remote-control accessory node
+constexpr uint8_t kNodeVexa = 0x80;  // the Vexa, the remote control plugged into the unit
 constexpr uint8_t kNodeLevel = 0x00;      // the level node
 
 constexpr size_t kFrameHeaderSize = 5;    // destination, source, length, command
@@ -104,7 +104,7 @@ struct CommandInfo {
     LengthSpec out;   // PC to device
     LengthSpec in;    // device to PC
     uint8_t node;     // destination of an outgoing frame, sender of an incoming one
-    int16_t secondNode;  // Disconnect goes to the level node, then to the accessory node; else -1
+    int16_t secondNode;  // Disconnect goes to the level node, then to the Vexa's node; else -1
 };
 
 // The index of every command byte, in ascending order.

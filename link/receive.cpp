@@ -13,7 +13,7 @@ namespace {
 // 'Z' then 'F' or 0x80, or a 'Z' that is the last byte so far.
 bool MayStartPcFrame(const uint8_t* buffer, size_t fill, size_t p) {
     if (buffer[p] != kNodePc) return false;
-    return p + 1 == fill || buffer[p + 1] == kNodeDsp || buffer[p + 1] == kNodeAccessory;
+    return p + 1 == fill || buffer[p + 1] == kNodeDsp || buffer[p + 1] == kNodeVexa;
 }
 
 }  // namespace
@@ -35,7 +35,7 @@ size_t ParseReceived(uint8_t* buffer, size_t fill, const std::atomic<int>& gateC
         if (p + 4 > fill) break;
         const size_t length = GetU16BE(buffer + p + 2);
         const bool forPc = buffer[p] == kNodePc && (buffer[p + 1] == kNodeDsp ||
-                                                    buffer[p + 1] == kNodeAccessory);
+                                                    buffer[p + 1] == kNodeVexa);
         // A length that cannot be a frame (shorter than a header and checksum, or longer than
         // anything the device sends us) means we are not at a frame start: drop bytes up to the
         // next place where a frame for the PC may start, rather than trusting it (0 would never

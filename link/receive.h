@@ -18,7 +18,7 @@ constexpr size_t kReceiveBufferSize = 4194305;  // 4 MB + 1
 constexpr size_t kParseLimit = 4194304;         // the parser stops at this position
 // The longest frame the device sends to the PC (the diagnostics dump).
 constexpr size_t kMaxReceivedFrameLength = 802;
-// The hello of the accessory node, as the handshake waits for it.
+// The hello of the Vexa's node, as the handshake waits for it.
 constexpr uint8_t kHelloFrame[6] = {0x5A, 0x80, 0x00, 0x06, 0x11, 0xF1};
 
 // The words the receiver shares with the threads that steer it, without a lock. Written by one

@@ -471,7 +471,7 @@ int UsbLink::Handshake(int timeoutMs) {
     int answered = 0;
     if (WaitResponse(static_cast<uint8_t>(DeviceCommand::Hello), hello, sizeof(hello), timeoutMs,
                      true, nullptr)) {
-        Send(BuildSimpleFrame(kNodeAccessory, DeviceCommand::HelloAnswer));
+        Send(BuildSimpleFrame(kNodeVexa, DeviceCommand::HelloAnswer));
         answered = 1;
     }
     flags_.helloWait.store(0);
@@ -524,7 +524,7 @@ int UsbLink::CheckFirmwareVersion(LinkNotifier* owner, int major, int minor) {
 
 int UsbLink::QueryCommand13() {
     sleeper_.SleepMs(1000);
-    Send(BuildSimpleFrame(kNodeAccessory, DeviceCommand::RemoteVersionQuery));
+    Send(BuildSimpleFrame(kNodeVexa, DeviceCommand::RemoteVersionQuery));
     uint8_t reply[8];
     if (!WaitResponse(static_cast<uint8_t>(DeviceCommand::RemoteVersionReply), reply,
                       sizeof(reply), 1000, true, nullptr))
@@ -550,7 +550,7 @@ int UsbLink::SendCommand35() {
     }
     Send(first);
     sleeper_.SleepMs(250);
-    Send(BuildSimpleFrame(kNodeAccessory, DeviceCommand::Disconnect));
+    Send(BuildSimpleFrame(kNodeVexa, DeviceCommand::Disconnect));
     sleeper_.SleepMs(250);
     return 1;
 }

@@ -153,8 +153,12 @@ public:
     int Handshake(int timeoutMs);
     int Identify();
     int CheckFirmwareVersion(LinkNotifier* owner, int major, int minor);
+    // The Vexa's version (0x13): low byte major, next byte minor; 0 when it did not answer.
     int QueryCommand13();
+    // Asks for the whole tuning (0x92) and waits up to 30 s for its end (0x93): non-zero when the
+    // unit reported it complete.
     int QueryCommand92();
+    // The goodbye (0x35) to the level node and then to the Vexa, before the link is closed.
     int SendCommand35();
     int Probe(DeviceProbeInfo& info);
     // Tells a unit that the PC is going (the disconnect) when the program ends without having

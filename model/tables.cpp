@@ -89,12 +89,6 @@ const CrossoverChoice CrossoverChoiceTable[kChoiceCount] = {
     {20000.0f, 40091, "20000"},
 };
 
-const double kBandCentreHz[kBandCount] = {
-    19.686, 24.803, 31.25,  39.373, 49.606, 62.5,   78.745, 99.213, 125.0,   157.49,  198.43,
-    250.0,  314.98, 396.85, 500.0,  629.96, 793.7,  1000.0, 1259.9, 1587.4,  2000.0,  2519.8,
-    3174.8, 4000.0, 5039.7, 6349.6, 8000.0, 10079.0, 12699.0, 16000.0, 20158.0,
-};
-
 namespace {
 
 int FindInGroup(int first, int rows, bool testValue, float value, int32_t menuId) {

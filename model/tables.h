@@ -1,11 +1,12 @@
 // Constant tables of the tuning: crossover choices with their popup-menu ids and labels, the
-// equaliser band centres, the device's routing codes, and the flat ids of parameters and curves.
+// device's routing codes, and the flat ids of parameters and curves (the equaliser band centres,
+// which the filter design needs too, are in records/tuning_records.h).
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
 
-#include "model/records.h"
+#include "records/tuning_records.h"
 
 namespace model {
 
@@ -31,9 +32,6 @@ constexpr uint32_t kIdLowPass = 40014;
 constexpr uint32_t kIdHighPass = 40015;
 constexpr uint32_t kIdBandPass = 40016;
 constexpr uint32_t kIdSlope6 = 40017;  // 6 dB; 12 dB is 40018 ... 48 dB is 40024
-
-// Third-octave band centres, Hz, to five significant digits.
-extern const double kBandCentreHz[kBandCount];
 
 // Index 0..69 of the first frequency row whose value equals freq exactly (not tested when freq is
 // -1.0) or whose id equals menuId (not tested when menuId is -1); -1 when none.

@@ -11,7 +11,7 @@
 #include <span>
 
 #include "link/frame.h"
-#include "model/records.h"
+#include "records/tuning_records.h"
 
 namespace model {
 

@@ -11,7 +11,7 @@
 #include <span>
 
 #include "link/pending_sender.h"
-#include "model/records.h"
+#include "records/tuning_records.h"
 #include "model/tuning_observer.h"
 
 namespace model {
@@ -205,6 +205,8 @@ public:
     uint32_t WorkingMode() const { return workingMode_; }
     void SetWorkingModeValue(uint32_t mode) { workingMode_ = mode; }
     bool DirtyTracking() const { return dirtyTracking_ != 0; }
+    // Dirty tracking on (1) or off (0, while a bulk refresh applies values nobody must send); it
+    // says nothing about the link.
     void SetOnline(uint32_t on) { dirtyTracking_ = on ? 1u : 0u; }
     bool Connected() const { return connected_ != 0; }
     void SetConnected(uint32_t on) { connected_ = on ? 1u : 0u; }

@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <string>
 
-#include "model/records.h"
+#include "records/tuning_records.h"
 
 namespace pages {
 

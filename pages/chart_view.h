@@ -7,7 +7,7 @@
 
 #include <cstdint>
 
-#include "model/records.h"
+#include "records/tuning_records.h"
 
 namespace pages {
 

@@ -8,7 +8,7 @@
 
 #include "dsp/curve_list.h"
 #include "dsp/response.h"
-#include "model/records.h"
+#include "records/tuning_records.h"
 
 namespace pages {
 

@@ -48,11 +48,12 @@ public:
     void NotifyChannelMap(const uint32_t mutes[8]) { logic_->NotifyChannelMap(mutes); }
     void ShareMutes() { logic_->ShareMutes(); }
     void ShowCommError(int on);
-    void ShowConnectionStatus(uint32_t version, int star, int remote, int rescue) {
-        logic_->ShowConnectionStatus(version, star, remote, rescue);
+    void ShowConnectionStatus(uint32_t version, int star, int vexa, int rescue) {
+        logic_->ShowConnectionStatus(version, star, vexa, rescue);
     }
     void ShowVexaStatus(int major, int minor) { logic_->ShowVexaStatus(major, minor); }
     void SetConnected(int connected) { Model().SetConnected(connected); }
+    // Turns the tuning's dirty tracking on or off (not the link): see TuningModel::SetOnline.
     void SetOnline(int online) { Model().SetOnline(online); }
     void StoreWorkingMode(int mode) { logic_->StoreWorkingMode(mode); }
     void SetConfigMode(int mode) { logic_->SetConfigMode(mode); }

@@ -86,7 +86,7 @@ public:
     void TakeMutes();
 
     // The device status lines of the information panel.
-    void ShowConnectionStatus(uint32_t version, int star, int remote, int rescue);
+    void ShowConnectionStatus(uint32_t version, int star, int vexa, int rescue);
     void ShowVexaStatus(int major, int minor);
     void ShowCommError(int on);
     // A timer fired: the communication-error line's timer clears the line. Says whether it was.
@@ -165,7 +165,7 @@ private:
     FilterSettingsLogic filter_;
     EqSettingsLogic eq_;
     std::unique_ptr<model::TuningModel> model_;
-    int remoteConnected_ = 0;
+    int vexaConnected_ = 0;
     uintptr_t commErrorTimer_ = 0;
 };
 

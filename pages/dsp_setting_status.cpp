@@ -114,13 +114,13 @@ int DSPSettingLogic::AskListeningPointChange() {
     return 1;
 }
 
-void DSPSettingLogic::ShowConnectionStatus(uint32_t version, int star, int remote, int rescue) {
+void DSPSettingLogic::ShowConnectionStatus(uint32_t version, int star, int vexa, int rescue) {
     if (!HasDeviceInfo()) return;
     ChartView& info = *views_.chart;
     if (version != kNoVersion) {
-        // Only an identification says whether the remote control is there: the end of a write
-        // passes no version and no remote, and must not make a connected Vexa read as missing.
-        remoteConnected_ = remote;
+        // Only an identification says whether the Vexa is there: the end of a write
+        // passes no version and no Vexa, and must not make a connected Vexa read as missing.
+        vexaConnected_ = vexa;
         const int b3 = (version >> 24) & 0xFF, b2 = (version >> 16) & 0xFF,
                   b1 = (version >> 8) & 0xFF, b0 = version & 0xFF;
         char text[64];
@@ -131,7 +131,7 @@ void DSPSettingLogic::ShowConnectionStatus(uint32_t version, int star, int remot
         else
             std::snprintf(text, sizeof text, "firmware: ver. %d.%d.%d.%d", b3, b2, b1, b0);
         info.SetLine(0, text);
-        info.SetLine(3, remote ? "Vexa connected" : "Vexa not connected.");
+        info.SetLine(3, vexa ? "Vexa connected" : "Vexa not connected.");
     }
     info.SetLine(1, " ");
     info.SetLine(2, " ");
@@ -142,7 +142,7 @@ void DSPSettingLogic::ShowConnectionStatus(uint32_t version, int star, int remot
 void DSPSettingLogic::ShowVexaStatus(int major, int minor) {
     if (!HasDeviceInfo()) return;
     char text[64];
-    if (remoteConnected_)
+    if (vexaConnected_)
         std::snprintf(text, sizeof text, "Vexa connected (ver. %d.%02d)", major, minor);
     else
         std::snprintf(text, sizeof text, "Vexa not connected.");

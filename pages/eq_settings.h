@@ -15,7 +15,7 @@
 #include <cstdint>
 #include <memory>
 
-#include "model/records.h"
+#include "records/tuning_records.h"
 #include "pages/eq_settings_logic.h"
 #include "ui/btn_wnd.h"
 #include "ui/frame_wnd.h"

@@ -10,7 +10,7 @@
 #include <functional>
 #include <string>
 
-#include "model/records.h"
+#include "records/tuning_records.h"
 #include "pages/panel_types.h"
 
 namespace pages {

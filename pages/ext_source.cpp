@@ -47,14 +47,11 @@ ExtSourceEq::ExtSourceEq(HWND parent, int x, int y, bool connected, os::Sleeper&
       logic_(nullptr, connected) {
     HWND window = GetHwnd();
     if (!window) return;
-    os::MarkPhase("ExtSourceEq: its frame created");
     chart_ = std::make_unique<DisplayChart>(window, 118, 321, IDB_CHART_BG_SOURCES);
     // Built off screen (the tuning page is shown first): the chart keeps nothing for later steps
     // until the page is shown.
     if (!IsWindowVisible(window)) chart_->KeepNothingUntilShown();
-    os::MarkPhase("ExtSourceEq: DisplayChart created");
     panel_ = std::make_unique<EqSettings>(window, 116, 487, 1, 0);
-    os::MarkPhase("ExtSourceEq: EqSettings created");
     for (int s = 0; s < kSourceCount; ++s) {
         const PagePoint slot = SwitchSlot(s);
         switches_[s] = std::make_unique<ui::ChkWnd>(window, slot.x, slot.y, 2, kSwitchBitmaps[s], false);
@@ -98,7 +95,6 @@ ExtSourceEq::ExtSourceEq(HWND parent, int x, int y, bool connected, os::Sleeper&
     masterSlider_.SetValue(kDefaultSourceMaster);
     masterSlider_.SetDefault(kDefaultSourceMaster);
     built_ = true;
-    os::MarkPhase("ExtSourceEq: its controls created");
     logic_.SetView(this);
     logic_.Start();
 }
@@ -164,6 +160,11 @@ std::optional<float> ExtSourceEq::QueryOutputMaster() {
     return master;
 }
 
+// After a source pick the unit takes 1.5 s to change its input, and the poll thread sends nothing
+// else for that time after the selection. The page holds the user interface for the same time, with
+// the main window disabled, so that the program looks and is busy while the unit switches instead
+// of taking edits that could only wait behind the change. The unit sends no answer that would end
+// the change early, so the pause is a plain sleep of this thread rather than a wait.
 void ExtSourceEq::LockParent(uint32_t ms) {
     HWND parent = Parent();
     if (!parent || !logic_.Connected()) return;

@@ -54,7 +54,6 @@ public:
     void SetChanged(int changed) { logic_.SetChanged(changed); }
     void SetConnected(int connected) { logic_.SetConnected(connected != 0); }
     void SetOutputLevelWindow(HWND window) { levelsWindow_ = window; }
-    int QueryStub() const { return 0; }
     void Paint(bool updateNow);
     void LockParent(uint32_t ms) override;
 

@@ -21,7 +21,7 @@
 
 #include "link/frame.h"
 #include "link/pending_sender.h"
-#include "model/records.h"
+#include "records/tuning_records.h"
 #include "pages/source_messages.h"
 #include "pages/source_records.h"
 #include "pages/source_section.h"
@@ -111,6 +111,8 @@ public:
     // --- the application's calls ---
     void Reset();
     int GetSourceFlags(uint32_t out[kSourceCount]) const;
+    // A preset change, as the application hands it to every page: the external sources do not
+    // depend on the preset, so nothing changes.
     void GetSourceCount(int /*preset*/, int /*flag*/) const {}
     int IsChanged() const { return changed_.load(); }
     void SetChanged(int changed) { changed_ = changed; }

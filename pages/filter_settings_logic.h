@@ -12,7 +12,7 @@
 #include <utility>
 #include <vector>
 
-#include "model/records.h"
+#include "records/tuning_records.h"
 #include "pages/panel_types.h"
 
 namespace pages {

@@ -4,7 +4,7 @@
 #include <cmath>
 #include <cstdio>
 
-#include "model/records.h"
+#include "records/tuning_records.h"
 
 namespace pages {
 namespace {

@@ -6,7 +6,7 @@
 #include <array>
 #include <cstdint>
 
-#include "model/records.h"
+#include "records/tuning_records.h"
 
 namespace pages {
 

@@ -49,14 +49,14 @@ Frame SimUnit::BuildReply(uint8_t sender, uint8_t command, const std::vector<uin
 
 void SimUnit::InstallDefaultHandlers() {
     SetHandler(Cmd(DeviceCommand::HelloAnswer), [](SimUnit& unit, const Frame& request) {
-        if (request[0] != devlink::kNodeAccessory || !unit.config_.accessory) return;
+        if (request[0] != devlink::kNodeVexa || !unit.config_.vexa) return;
         unit.helloAnswered_ = true;
         unit.helloLatched_ = true;
     });
     SetHandler(Cmd(DeviceCommand::RemoteVersionQuery), [](SimUnit& unit, const Frame& request) {
-        if (request[0] != devlink::kNodeAccessory || !unit.config_.accessory) return;
-        const uint16_t v = unit.config_.accessoryVersion;
-        unit.Reply(request, BuildReply(devlink::kNodeAccessory,
+        if (request[0] != devlink::kNodeVexa || !unit.config_.vexa) return;
+        const uint16_t v = unit.config_.vexaVersion;
+        unit.Reply(request, BuildReply(devlink::kNodeVexa,
                                        Cmd(DeviceCommand::RemoteVersionReply),
                                        {static_cast<uint8_t>(v), static_cast<uint8_t>(v >> 8)}));
     });
@@ -94,8 +94,8 @@ void SimUnit::InstallDefaultHandlers() {
                                        {complete}));
     });
     SetHandler(Cmd(DeviceCommand::Disconnect), [](SimUnit& unit, const Frame& request) {
-        // The accessory forgets the PC and greets again.
-        if (request[0] != devlink::kNodeAccessory) return;
+        // The Vexa forgets the PC and greets again.
+        if (request[0] != devlink::kNodeVexa) return;
         unit.helloAnswered_ = false;
         unit.helloLatched_ = false;
         unit.nextHelloAt_ = unit.clock_.NowMs() + unit.config_.helloDelayMs;
@@ -316,7 +316,7 @@ void SimUnit::FrameComplete() {
     TraceEntry entry{now, TraceKind::FromPc, f, true, true, {}};
     entry.checksumOk = devlink::FrameChecksumValid(f.data(), length - 1);
     const devlink::CommandInfo* info = devlink::FindCommand(f[4]);
-    const bool ourNode = f[0] == devlink::kNodeDsp || f[0] == devlink::kNodeAccessory ||
+    const bool ourNode = f[0] == devlink::kNodeDsp || f[0] == devlink::kNodeVexa ||
                          f[0] == devlink::kNodeLevel;
     entry.lengthOk = info && devlink::LengthAllowed(info->out, length);
     if (!info) entry.note = "unknown command";
@@ -371,7 +371,7 @@ void SimUnit::FrameComplete() {
 size_t SimUnit::Poll() {
     if (!connected_ || !plugged_) return 0;
     const uint64_t now = clock_.NowMs();
-    const bool helloDue = config_.accessory && config_.hello != HelloMode::Never &&
+    const bool helloDue = config_.vexa && config_.hello != HelloMode::Never &&
                           !helloAnswered_ &&
                           !(config_.hello == HelloMode::SilentUntilDisconnect && helloLatched_) &&
                           now >= nextHelloAt_;

@@ -32,8 +32,8 @@ using devlink::Frame;
 enum class HelloMode {
     UntilAnswered,          // from each open on, repeated until 0x12 comes
     SilentUntilDisconnect,  // as above, but once answered silent (also across opens) until 0x35
-                            // reaches the accessory node
-    Never,                  // the accessory never says hello
+                            // reaches the Vexa's node
+    Never,                  // the Vexa never says hello
 };
 
 enum class ReadAllOutcome { Complete, Incomplete, None };
@@ -50,7 +50,7 @@ struct UnitConfig {
     uint32_t deviceType = 5;        // the bridge chip as the driver reports it
     uint32_t deviceId = 0x04036001; // vendor and product id
 
-    bool accessory = true;          // the remote-control accessory (node 0x80) is attached
+    bool vexa = true;               // the Vexa (node 0x80) is plugged into the unit
     HelloMode hello = HelloMode::UntilAnswered;
     uint32_t helloDelayMs = 50;     // after the open, before the first hello
     uint32_t helloRepeatMs = 400;
@@ -63,7 +63,7 @@ struct UnitConfig {
     // laterFirmware instead: a unit whose firmware differs at a later open than at the first.
     int laterFirmwareAfter = -1;
     std::array<uint8_t, 4> laterFirmware{0, 0, 0, 0};
-    uint16_t accessoryVersion = 0x0205;  // low byte major, high byte minor (5.02)
+    uint16_t vexaVersion = 0x0205;  // low byte major, high byte minor (5.02)
     ReadAllOutcome readAll = ReadAllOutcome::Complete;
     uint16_t finalizeResult = 1;    // the low half of FINALIZE's result word (1: success)
     uint8_t clipMask = 0;           // the outputs whose clip indicators the level store reports lit

@@ -248,10 +248,10 @@ bool SetDeviceKey(DeviceDraft& draft, const std::string& key, const std::string&
     } else if (key == "remote") {
         std::array<uint8_t, 2> version{};
         ok = ParseDotted(v, version);
-        if (ok) c.accessoryVersion = static_cast<uint16_t>(version[0] | version[1] << 8);
+        if (ok) c.vexaVersion = static_cast<uint16_t>(version[0] | version[1] << 8);
     } else if (key == "location") ok = ParseInto(v, c.locationId);
     else if (key == "blank") ok = ParseChoice(v, kYesNo, c.blank);
-    else if (key == "accessory") ok = ParseChoice(v, kYesNo, c.accessory);
+    else if (key == "accessory") ok = ParseChoice(v, kYesNo, c.vexa);
     else if (key == "hello") ok = ParseChoice(v, kHellos, c.hello);
     else if (key == "readback") ok = ParseChoice(v, kReadBacks, c.readAll);
     else if (key == "delivery") ok = ParseChoice(v, kDeliveries, c.delivery);

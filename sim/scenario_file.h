@@ -16,9 +16,9 @@
 //   firmware = 1.0.0.0                major.minor.third.fourth, each 0..255 (missing ones are 0)
 //   later_firmware = 1: 1.7.0.0      from identify reply 1 (0-based) on, report this firmware
 //   blank = no                        yes: a unit without settings (identifies as FF FF FF FF)
-//   accessory = yes                   the remote accessory (node 0x80) that says hello
+//   accessory = yes                   the Vexa (node 0x80), which says hello
 //   hello = until-answered            silent-until-disconnect | never
-//   remote = 5.2                      the accessory's version, major.minor
+//   remote = 5.2                      the Vexa's version, major.minor
 //   readback = complete               incomplete | none: the end of a read-back (0x93)
 //   delivery = instant                or line-rate, for this unit
 //   reply_delay = 5                   ms from the end of a request to its reply

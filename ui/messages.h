@@ -72,16 +72,19 @@ namespace ui {
     X(MsgInputDetectDone, 0x80B4, "input detection done")                                       \
     X(MsgOutputDetectDone, 0x80B5, "output detection done")                                     \
     X(MsgCarViewNextState, 0x80BE, "car view next wizard state")                                    \
-    X(MsgRemoteVersion, 0x80C8, "poll thread: remote version (low byte major, next minor) / 0")     \
+    X(MsgVexaVersion, 0x80C8, "poll thread: Vexa version (low byte major, next minor) / 0"  )     \
     X(MsgQuit, 0x80C9, "poll thread: exit code / 0")
 
 #define DARVIX_MESSAGE_CONSTANT(name, id, what) inline constexpr uint32_t name = id;
 DARVIX_PRIVATE_MESSAGES(DARVIX_MESSAGE_CONSTANT)
 #undef DARVIX_MESSAGE_CONSTANT
 
-// MsgWriteToDevice's lParam that writes the whole tuning at once, without a question (after a
-// file load, a preset copy or a new configuration).
+// MsgWriteToDevice's lParam: its high word says how the write starts, its low word whether it
+// ends in FINALIZE. kWriteAtOnce writes the whole tuning at once, without a question (after a file
+// load, a preset copy or a new configuration); kFinalizeThenClose runs FINALIZE at once and closes
+// the program when the write dialog ends (the exit dialog's Yes, online).
 inline constexpr intptr_t kWriteAtOnce = 0x10000;
+inline constexpr intptr_t kFinalizeThenClose = 0x20000;
 
 struct PrivateMessage {
     uint32_t id;

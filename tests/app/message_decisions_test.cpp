@@ -58,16 +58,16 @@ TEST(MainWindowMessages, WordsOfTheSmallMessages) {
     EXPECT_FALSE(IsDeviceNumber(-1));
 }
 
-TEST(MainWindowMessages, IdentifiedUnitAndRemoteVersion) {
+TEST(MainWindowMessages, IdentifiedUnitAndVexaVersion) {
     const struct {
         intptr_t flags;
-        int star, remote;
+        int star, vexa;
     } units[] = {{0, 0, 0}, {1, 1, 0}, {2, 0, 1}, {3, 1, 1}, {7, 1, 1}, {4, 0, 0}};
     for (const auto& c : units) {
         const IdentifiedUnit u = DecodeIdentified(0x0102, c.flags);
         EXPECT_EQ(u.version, 0x0102u);
         EXPECT_EQ(u.star, c.star) << c.flags;
-        EXPECT_EQ(u.remote, c.remote) << c.flags;
+        EXPECT_EQ(u.vexa, c.vexa) << c.flags;
     }
 
     const struct {
@@ -79,7 +79,7 @@ TEST(MainWindowMessages, IdentifiedUnitAndRemoteVersion) {
         {0, 0, 0, false},     {0xAB0C01, 1, 12, true},  // bytes above the second are not read
     };
     for (const auto& c : versions) {
-        const RemoteVersion v = DecodeRemoteVersion(c.word);
+        const VexaVersion v = DecodeVexaVersion(c.word);
         EXPECT_EQ(v.major, c.major) << c.word;
         EXPECT_EQ(v.minor, c.minor) << c.word;
         EXPECT_EQ(v.show, c.show) << c.word;

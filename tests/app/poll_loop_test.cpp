@@ -242,13 +242,13 @@ TEST_F(PollLoopTest, IdleCyclesSendWithTheGateClosed) {
     EXPECT_TRUE(notifier.Posts(kMsgQuit).empty());
 }
 
-TEST_F(PollLoopTest, ReadBackPostsTheRemoteVersionAndTheResult) {
+TEST_F(PollLoopTest, ReadBackPostsTheVexaVersionAndTheResult) {
     bus.AddUnit();
     requests.RequestReadBack();
     Start();
     ASSERT_TRUE(WaitFor([&] { return !notifier.Posts(kMsgReadBackDone).empty(); }));
     EXPECT_TRUE(Posted(kMsgReadBackDone, 1));
-    EXPECT_TRUE(Posted(kMsgRemoteVersion, 0x0205));
+    EXPECT_TRUE(Posted(kMsgVexaVersion, 0x0205));
     EXPECT_TRUE(requests.ReadBackDone());
     // While the request stays set nothing below it runs.
     const int idle = app.idleCycles.load();

@@ -84,7 +84,7 @@ struct Cycles {
     }
 };
 
-// The tuning's mute mask; the preset selection and the accessory's notice of it (preset + 1, to
+// The tuning's mute mask; the preset selection and the Vexa's notice of it (preset + 1, to
 // node 0x80); the switch (0 = off).
 const std::vector<std::string> kIdleStream = {
     "46 5A 00 07 79 06 26", kSourcesFrame, kLevelsFrame,

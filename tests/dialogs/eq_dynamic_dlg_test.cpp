@@ -181,7 +181,7 @@ TEST_F(EqDynamicDlgTest, TurnOffPaintsWhileItWaits) {
         RECT under{20, 40, 320, 200};
         invalidated = InvalidateRect(w, &under, FALSE) != FALSE;
     });
-    dlg.TurnOff(true);  // online: a poll thread is to take its messages
+    dlg.TurnOff(true);  // online: the waits run
     box.join();
     ASSERT_TRUE(invalidated);
     EXPECT_FALSE(GetUpdateRect(w, nullptr, FALSE)) << "the dialog waited unpainted";

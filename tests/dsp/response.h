@@ -5,7 +5,7 @@
 #include <complex>
 
 #include "dsp/crossover.h"
-#include "model/records.h"
+#include "records/tuning_records.h"
 
 namespace testing_response {
 

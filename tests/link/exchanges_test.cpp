@@ -198,10 +198,10 @@ TEST_F(ExchangeTest, FirmwareVersionCheck) {
               "in rescue mode and upgrade firmware.");
 }
 
-TEST_F(ExchangeTest, RemoteVersion) {
+TEST_F(ExchangeTest, VexaVersion) {
     Add();
     sim::UnitConfig alone;
-    alone.accessory = false;
+    alone.vexa = false;
     alone.description = "alone";
     Add(alone);
     Make();
@@ -213,7 +213,7 @@ TEST_F(ExchangeTest, RemoteVersion) {
     link->Close();
 
     ASSERT_EQ(link->Open(2), 1);
-    EXPECT_EQ(link->HelloAnswered(), 0);  // no accessory, no hello
+    EXPECT_EQ(link->HelloAnswered(), 0);  // no Vexa, no hello
     EXPECT_EQ(link->QueryCommand13(), 0);
 }
 

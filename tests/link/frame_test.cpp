@@ -57,11 +57,11 @@ TEST(Frame, FixedRequestsByteForByte) {
         DeviceCommand command;
         Frame expected;
     } cases[] = {
-        {kNodeAccessory, DeviceCommand::HelloAnswer, Bytes({0x80, 0x5A, 0x00, 0x06, 0x12, 0xF2})},
-        {kNodeAccessory, DeviceCommand::RemoteVersionQuery, Bytes({0x80, 0x5A, 0x00, 0x06, 0x13, 0xF3})},
+        {kNodeVexa, DeviceCommand::HelloAnswer, Bytes({0x80, 0x5A, 0x00, 0x06, 0x12, 0xF2})},
+        {kNodeVexa, DeviceCommand::RemoteVersionQuery, Bytes({0x80, 0x5A, 0x00, 0x06, 0x13, 0xF3})},
         {kNodeDsp, DeviceCommand::ReadAllRequest, Bytes({0x46, 0x5A, 0x00, 0x06, 0x92, 0x38})},
         {kNodeLevel, DeviceCommand::Disconnect, Bytes({0x00, 0x5A, 0x00, 0x06, 0x35, 0x95})},
-        {kNodeAccessory, DeviceCommand::Disconnect, Bytes({0x80, 0x5A, 0x00, 0x06, 0x35, 0x15})},
+        {kNodeVexa, DeviceCommand::Disconnect, Bytes({0x80, 0x5A, 0x00, 0x06, 0x35, 0x15})},
         {kNodeDsp, DeviceCommand::ResetSettings, Bytes({0x46, 0x5A, 0x00, 0x06, 0xD6, 0x7C})},
         {kNodeDsp, DeviceCommand::DiagnosticsDump, Bytes({0x46, 0x5A, 0x00, 0x06, 0xD7, 0x7D})},
         {kNodeDsp, DeviceCommand::StoreBegin, Bytes({0x46, 0x5A, 0x00, 0x06, 0xA5, 0x4B})},
@@ -239,17 +239,17 @@ TEST(CommandIndex, EveryCommandWithItsDirectionLengthAndNode) {
 }
 
 TEST(CommandIndex, NodesOfTheRequests) {
-    const std::set<DeviceCommand> accessory{DeviceCommand::HelloAnswer, DeviceCommand::RemoteVersionQuery,
+    const std::set<DeviceCommand> vexa{DeviceCommand::HelloAnswer, DeviceCommand::RemoteVersionQuery,
                                             DeviceCommand::PresetNotice, DeviceCommand::Hello,
                                             DeviceCommand::RemoteVersionReply};
     const std::set<DeviceCommand> level{DeviceCommand::MasterLevel, DeviceCommand::ExtraLevel,
                                         DeviceCommand::OutputMap, DeviceCommand::Disconnect};
     for (size_t i = 0; i < kCommandCount; ++i) {
         const CommandInfo& c = kCommandTable[i];
-        const uint8_t expected = accessory.count(c.command) ? kNodeAccessory
+        const uint8_t expected = vexa.count(c.command) ? kNodeVexa
                                  : level.count(c.command)   ? kNodeLevel
                                                             : kNodeDsp;
         EXPECT_EQ(c.node, expected) << c.name;
-        EXPECT_EQ(c.secondNode, c.command == DeviceCommand::Disconnect ? kNodeAccessory : -1) << c.name;
+        EXPECT_EQ(c.secondNode, c.command == DeviceCommand::Disconnect ? kNodeVexa : -1) << c.name;
     }
 }

@@ -2,7 +2,7 @@
 
 #include <cstring>
 
-#include "model/records.h"
+#include "records/tuning_records.h"
 
 using namespace model;
 

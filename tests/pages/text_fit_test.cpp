@@ -90,7 +90,7 @@ const PlusCase kPlusCases[] = {
     // in the one that stands for it) in 408-pixel lines, at their longest texts.
     {"device line, firmware in rescue", L"LCD5x8H", 12, false, kNoFormat, kNear, false, kAntiAlias,
      "firmware: 255.255.255.255 - Rescue", 408},
-    {"device line, remote version", L"LCD5x8H", 12, false, kNoFormat, kNear, false, kAntiAlias,
+    {"device line, Vexa version", L"LCD5x8H", 12, false, kNoFormat, kNear, false, kAntiAlias,
      "Vexa connected (ver. 255.255)", 408},
     {"device line, connected", L"LCD5x8H", 12, false, kNoFormat, kNear, false, kAntiAlias, "darvix connected (*).", 408},
     {"device line, error", L"LCD5x8H", 12, false, kNoFormat, kNear, false, kAntiAlias, "Comunication Error.", 408},

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "model/records.h"
+#include "records/tuning_records.h"
 #include "pages/page_messages.h"
 
 namespace viewtest {

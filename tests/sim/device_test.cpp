@@ -171,7 +171,7 @@ TEST_F(DeviceTest, HelloRepeatsUntilAnswered) {
     EXPECT_TRUE(Drain(1000).empty());
 
     unit.config().hello = HelloMode::UntilAnswered;
-    unit.config().accessory = false;
+    unit.config().vexa = false;
     unit.Connect();
     EXPECT_TRUE(Drain(1000).empty());
 }
@@ -197,9 +197,9 @@ TEST_F(DeviceTest, Replies) {
                 0x3B})},
         {"identify, blank", [](UnitConfig& c) { c.blank = true; }, kIdentify,
          Bytes({0x5A, 0x46, 0x00, 0x0E, 0xCD, 0xFF, 0xFF, 0xFF, 0xFF, 0, 0, 0, 0, 0x77})},
-        {"remote version", [](UnitConfig&) {}, Bytes({0x80, 0x5A, 0x00, 0x06, 0x13, 0xF3}),
+        {"Vexa version", [](UnitConfig&) {}, Bytes({0x80, 0x5A, 0x00, 0x06, 0x13, 0xF3}),
          Bytes({0x5A, 0x80, 0x00, 0x08, 0x14, 0x05, 0x02, 0xFD})},
-        {"remote version, no accessory", [](UnitConfig& c) { c.accessory = false; },
+        {"Vexa version, no Vexa", [](UnitConfig& c) { c.vexa = false; },
          Bytes({0x80, 0x5A, 0x00, 0x06, 0x13, 0xF3}), {}},
         {"read all", [](UnitConfig&) {}, Bytes({0x46, 0x5A, 0x00, 0x06, 0x92, 0x38}),
          StateThen(Bytes({0x5A, 0x46, 0x00, 0x07, 0x93, 0x01, 0x3B}))},
@@ -238,7 +238,7 @@ TEST_F(DeviceTest, KeepsAndReportsItsPresetAndWorkingModeAndResetsThem) {
     Send(expert);
     Send(Bytes({0x46, 0x5A, 0x00, 0x07, 0x7D, 0x04, 0x28}));  // preset E: none
     Send(Bytes({0x46, 0x5A, 0x00, 0x07, 0xCF, 0x02, 0x78}));  // mode 2: none
-    Send(Bytes({0x80, 0x5A, 0x00, 0x07, 0x0F, 0x03, 0xF3}));  // the accessory's notice: not the DSP's
+    Send(Bytes({0x80, 0x5A, 0x00, 0x07, 0x0F, 0x03, 0xF3}));  // the Vexa's notice: not the DSP's
     Drain(50);
     EXPECT_EQ(unit.CurrentPreset(), 2);
     EXPECT_EQ(unit.WorkingMode(), 0);

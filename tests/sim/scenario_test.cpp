@@ -18,7 +18,7 @@ TEST(ScenarioFile, NoFileMeansOneHealthyUnitOfTheProgramsVersion) {
     // Identify reply bytes 9..12 are the fourth, third, minor and major numbers.
     EXPECT_EQ(c.firmware, (std::array<uint8_t, 4>{161, 15, 5, 1}));
     EXPECT_FALSE(c.blank);
-    EXPECT_TRUE(c.accessory);
+    EXPECT_TRUE(c.vexa);
     EXPECT_EQ(c.hello, sim::HelloMode::UntilAnswered);
     EXPECT_EQ(c.readAll, sim::ReadAllOutcome::Complete);
     EXPECT_EQ(c.delivery, sim::Delivery::Instant);
@@ -44,7 +44,7 @@ TEST(ScenarioFile, EveryKey) {
         "firmware = 2.3.4.5\n"
         "later_firmware = 1: 1.7\n"
         "blank = yes\n"
-        "accessory = no   # no remote\n"
+        "accessory = no   # no Vexa\n"
         "hello = silent-until-disconnect\n"
         "remote = 6.1\n"
         "readback = incomplete\n"
@@ -83,9 +83,9 @@ TEST(ScenarioFile, EveryKey) {
     EXPECT_EQ(a.laterFirmwareAfter, 1);
     EXPECT_EQ(a.laterFirmware, (std::array<uint8_t, 4>{0, 0, 7, 1}));
     EXPECT_TRUE(a.blank);
-    EXPECT_FALSE(a.accessory);
+    EXPECT_FALSE(a.vexa);
     EXPECT_EQ(a.hello, sim::HelloMode::SilentUntilDisconnect);
-    EXPECT_EQ(a.accessoryVersion, 0x0106);
+    EXPECT_EQ(a.vexaVersion, 0x0106);
     EXPECT_EQ(a.readAll, sim::ReadAllOutcome::Incomplete);
     EXPECT_EQ(a.delivery, sim::Delivery::LineRate);
     EXPECT_EQ(a.replyDelayMs, 40u);
@@ -112,7 +112,7 @@ TEST(ScenarioFile, EveryKey) {
     EXPECT_EQ(b.firmware, (std::array<uint8_t, 4>{0, 0, 4, 1}));
     EXPECT_EQ(b.serial, "DX000002");
     EXPECT_NE(b.locationId, a.locationId);
-    EXPECT_TRUE(b.accessory);
+    EXPECT_TRUE(b.vexa);
     EXPECT_EQ(b.delivery, sim::Delivery::Instant);
     EXPECT_TRUE(s.devices[1].faults.writeFails.Hits(0));
     EXPECT_EQ(s.devices[1].faults.writeFaultAfterCommand, -1);

@@ -30,7 +30,7 @@ class OutputLevels(Case):
         preset_b = sent(cmd.ChannelLevel, 0x01, length=9)
         self.until(lambda: self.count(preset_b) >= 8, 3, "eight levels of preset B", fail=False)
         self.assertEqual(self.count(preset_b), 8, "not eight levels of preset B")
-        self.wait_frame(sent(cmd.PresetNotice, node=node.kNodeAccessory, length=7))
+        self.wait_frame(sent(cmd.PresetNotice, node=node.kNodeVexa, length=7))
         # Another page: the polls stop.
         self.click(tabs, *TabBar.TUNING_TAB)
         time.sleep(1)

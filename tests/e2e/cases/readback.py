@@ -54,24 +54,24 @@ class ReadBack(Case):
     def test_readback_preset_mode(self):
         # A unit whose read-all reports preset C and the Expert mode: after the read-back the tab
         # bar lights preset C, the Config menu ticks Expert, and the program queues the preset back
-        # to the unit, the preset and then the accessory's notice of it. Expert is the program's
+        # to the unit, the preset and then the Vexa's notice of it. Expert is the program's
         # own mode too: choosing it again sends nothing, choosing Standard sends it.
         self.set_setting("AskStdSwtLink", 1)
         main = self.online("[device]", "preset = 2", "working_mode = expert")
         tabs = self.tabs
         self.assert_sent(received(cmd.PresetSelect, 0x02, whole=True), "the unit did not report preset C")
         self.assert_sent(received(cmd.WorkingMode, 0x00, whole=True), "the unit did not report the Expert mode")
-        self.wait_frame(sent(cmd.PresetNotice, 0x03, whole=True, node=node.kNodeAccessory))
+        self.wait_frame(sent(cmd.PresetNotice, 0x03, whole=True, node=node.kNodeVexa))
         back = [
             (command_name(e.command), e.node, bytes(e.payload), e.sound)
             for e in self.trace.frames()
             if e.kind == SENT and e.length == 7
             and ((e.command == cmd.PresetSelect and e.node == node.kNodeDsp)
-                 or (e.command == cmd.PresetNotice and e.node == node.kNodeAccessory))
+                 or (e.command == cmd.PresetNotice and e.node == node.kNodeVexa))
         ]  # fmt: skip
         want = [
             (command_name(cmd.PresetSelect), node.kNodeDsp, b"\x02", True),
-            (command_name(cmd.PresetNotice), node.kNodeAccessory, b"\x03", True),
+            (command_name(cmd.PresetNotice), node.kNodeVexa, b"\x03", True),
         ]
         self.assertEqual(back, want, "the preset went back as")
 

@@ -46,7 +46,7 @@ class DeviceScan(Case):
         self.idle(main)
         self.assertEqual(self.com(), 3, f"Com is {self.com()}, not 3")
         self.assert_sent(
-            sent(cmd.RemoteVersionQuery, whole=True, node=node.kNodeAccessory, unit=3), "no remote version query on unit 3"
+            sent(cmd.RemoteVersionQuery, whole=True, node=node.kNodeVexa, unit=3), "no remote version query on unit 3"
         )
         self.assert_sent(sent(cmd.ReadAllRequest, whole=True, unit=3), "no read-back on unit 3")
         self.close_main(main)
@@ -54,7 +54,7 @@ class DeviceScan(Case):
 
     def test_scan_menu(self):
         # A scan asked for while connected says goodbye to the unit (0x35 to the level node, then
-        # to the accessory) before the first probe.
+        # to the Vexa) before the first probe.
         main = self.target()
         before = self.trace.mark()
         self.post(main, msg.MsgScan, 1, 0)
@@ -70,7 +70,7 @@ class DeviceScan(Case):
         def places():
             return (
                 first(sent(cmd.Disconnect, whole=True, node=node.kNodeLevel).matches),
-                first(sent(cmd.Disconnect, whole=True, node=node.kNodeAccessory).matches),
+                first(sent(cmd.Disconnect, whole=True, node=node.kNodeVexa).matches),
                 first(lambda e: e.kind == OPEN and e.unit == 1),
             )
 

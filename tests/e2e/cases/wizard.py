@@ -173,7 +173,7 @@ class Blank(WizardCase):
         # A blank unit's wizard cancelled on step 3 (the low-level input assignment) ends the
         # program, but only once the unit has been told: the master level back as the output-level
         # page holds it (-45 dB) and the wizard aborted, both before the program's goodbye (to the
-        # level node and the accessory) and the close. Before, the program ended before its poll
+        # level node and the Vexa) and the close. Before, the program ended before its poll
         # thread served the cancel, and the unit stayed in wizard mode at its lowered level.
         self.launch(1, "[device]", "blank = yes")
         d = self.need_wizard("no wizard for the blank unit")
@@ -201,7 +201,7 @@ class Blank(WizardCase):
             (command_name(cmd.MasterLevel), node.kNodeLevel, bytes([0x1E])),
             (command_name(cmd.WizardEnd), node.kNodeDsp, bytes([0x01])),
             (command_name(cmd.Disconnect), node.kNodeLevel, b""),
-            (command_name(cmd.Disconnect), node.kNodeAccessory, b""),
+            (command_name(cmd.Disconnect), node.kNodeVexa, b""),
             "closed",
         ]
         self.assertEqual(after, want, "after the wizard began the unit got")

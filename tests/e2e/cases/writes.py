@@ -104,7 +104,7 @@ class Write(Case):
         # cannot reach it: no box asks for a restart the unit has no reason for; a box says the
         # reset was not sent, beside the question about the lost link.
         main = self.target("[device]", "write = stall", "write_from_command = 0x0F")
-        self.wait_frame(sent(cmd.PresetNotice, 0x01, whole=True, node=node.kNodeAccessory))
+        self.wait_frame(sent(cmd.PresetNotice, 0x01, whole=True, node=node.kNodeVexa))
         time.sleep(1)
         self.post(main, msg.MsgResetSettings, 0, 0)  # File > Reset Settings
         self.answer_box(RESET_QUESTION, 0)  # YES
@@ -321,10 +321,10 @@ class StatusLines(Case):
         self.close_dropping(main)
 
     def test_write_keeps_vexa(self):
-        # A unit with its remote control: the read-back shows the Vexa with its version; a write to
-        # the device and another read-back leave it so (the end of a write passes no remote state).
+        # A unit with its Vexa: the read-back shows the Vexa with its version; a write to
+        # the device and another read-back leave it so (the end of a write passes no Vexa state).
         main = self.online("[device]", "accessory = yes", "remote = 5.2")
-        self.assertIn(VEXA, self.device_lines(main), "no remote after the read-back")
+        self.assertIn(VEXA, self.device_lines(main), "no Vexa after the read-back")
         d = self.write_to_device(main, UPDATED)
         self.press(d, Update.OK)
         self.idle(main)
@@ -336,7 +336,7 @@ class StatusLines(Case):
         self.wait_count(read_all, n, 10, "read-all request from the menu")
         self.sync_ok()
         self.idle(main)
-        self.assertIn(VEXA, self.device_lines(main), "after a write and a read-back the panel has no remote")
+        self.assertIn(VEXA, self.device_lines(main), "after a write and a read-back the panel has no Vexa")
         self.shot(main, "e2e-vexa-after-write.bmp")
         self.close_dropping(main)
 
@@ -346,11 +346,11 @@ class StalledLine(Case):
         # A unit whose line stalls from some point on: it takes nothing of any write, and each write
         # waits out the port's write time-out (384 ms), as a unit that stopped reading does. The
         # stall begins once the program has sent the read-back's preset back to it (the
-        # accessory's notice). Then closing the main window ends the program within 2 s: the
+        # Vexa's notice). Then closing the main window ends the program within 2 s: the
         # goodbye it sends on the way out gives up at its first stalled chunk (384 ms), where 2048
         # stalled chunks per write held the exit for many minutes.
         main = self.online("[device]", "write = stall", "write_from_command = 0x0F")
-        self.wait_frame(sent(cmd.PresetNotice, 0x01, whole=True, node=node.kNodeAccessory))
+        self.wait_frame(sent(cmd.PresetNotice, 0x01, whole=True, node=node.kNodeVexa))
         time.sleep(1)
         begin = time.monotonic()
         self.close_main(main)

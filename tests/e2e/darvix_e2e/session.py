@@ -879,4 +879,4 @@ EXPERT = sent(cmd.WorkingMode, 0)
 MINUS_45_DB = sent(cmd.MasterLevel, 0x1E, whole=True, node=node.kNodeLevel)  # the master level at -45 dB
 DISCONNECT_ANY = sent(cmd.Disconnect, whole=True, node=None)
 LEVEL_NODE = node.kNodeLevel
-ACCESSORY_NODE = node.kNodeAccessory
+VEXA_NODE = node.kNodeVexa

@@ -1,5 +1,8 @@
 // The tuning records. They are written to setup and preset files byte for byte, so every field has
 // a fixed width and every size and offset is checked at compile time, identically in both builds.
+// They sit below both the filter design (dsp/), which designs their sections, and the tuning model
+// (model/), which owns them and calls the design: this folder includes nothing of either. The names
+// stay in the model's namespace, whose data they are.
 #pragma once
 
 #include <array>
@@ -14,6 +17,14 @@ constexpr int kBandCount = 31;
 constexpr int kCoefficientCount = 9;
 // A Butterworth 48 dB band pass is the longest cascade: 2 * (8 / 2) + 1 sections.
 constexpr int kMaxCrossoverSections = 9;
+
+// The equaliser's third-octave band centres, Hz, to five significant digits (band 0's section is
+// designed elsewhere: see dsp::kBand0CentreOverFs).
+inline constexpr double kBandCentreHz[kBandCount] = {
+    19.686, 24.803, 31.25,  39.373, 49.606, 62.5,   78.745, 99.213, 125.0,   157.49,  198.43,
+    250.0,  314.98, 396.85, 500.0,  629.96, 793.7,  1000.0, 1259.9, 1587.4,  2000.0,  2519.8,
+    3174.8, 4000.0, 5039.7, 6349.6, 8000.0, 10079.0, 12699.0, 16000.0, 20158.0,
+};
 
 enum SpeakerPosition : int32_t {
     kFrontLeft = 0,
