@@ -74,7 +74,16 @@ void Darvix::StartPollThread() {
     config.rescue = rescue_ != 0;
     config.versionMajor = version_[0];
     config.versionMinor = version_[1];
-    poll_ = std::make_unique<PollLoop>(requests_, *this, notifier_, os::SystemSleeper(), config);
+    PollFlows flows;
+    flows.com = this;
+    flows.commands = &pending_;
+    flows.dynamicEq = eqDynamic_ ? &eqDynamic_->Flow() : nullptr;
+    flows.wizard = wizard_ ? &wizard_->Flow() : nullptr;
+    flows.scan = scan_ ? &scan_->Flow() : nullptr;
+    flows.update = update_ ? &update_->Flow() : nullptr;
+    flows.firmware = firmware_ ? &firmware_->Flow() : nullptr;
+    flows.senders = this;
+    poll_ = std::make_unique<PollLoop>(requests_, flows, notifier_, os::SystemSleeper(), config);
     pollThread_ = std::thread([this] { poll_->Run(); });
 }
 
@@ -178,8 +187,7 @@ void Darvix::OnCreate(HWND main) {
     eqDynamic_ = members_.Add(std::make_unique<DynamicEqMember>(std::make_unique<dialogs::EqDynamicDlg>(main, kDialogX, kDialogY)));
     os::MarkPhase("EqDynamicDlg created");
     // The dynamic-equalisation switch of each preset lives in the dialog.
-    pending_.SetSwitchStore([this] { return eqDynamic_->GetSwitchValue(); },
-                            [this](uint32_t off) { eqDynamic_->SetSwitchValue(off); });
+    pending_.SetSwitchStore(&eqDynamic_->Flow().Switches());
     scan_ = members_.Add(std::make_unique<ScanMember>(std::make_unique<dialogs::ScanPortDlg>(main, kDialogX, kDialogY, &ftdi_)));
     os::MarkPhase("ScanPortDlg created");
     sync_ = members_.Add(std::make_unique<SyncMember>(std::make_unique<dialogs::SyncDspDlg>(main, kDialogX, kDialogY)));
@@ -284,61 +292,6 @@ void Darvix::SetComSetting(int32_t number) { os::SetComSetting(settings_, number
 
 // ---- the poll thread's work ------------------------------------------------------------------
 
-void Darvix::DumpDeviceState(devlink::UsbLink& link) {
-    const devlink::Frame request = BuildStatusDumpRequest();
-    if (request.empty()) return;
-    link.SetReceiveGate(0);
-    // The main window leaves a dump's reply in the list for this wait; one that came too late for
-    // an earlier dump must not pass for this one's.
-    const uint8_t reply = static_cast<uint8_t>(devlink::DeviceCommand::DiagnosticsDump);
-    while (auto stale = link.FindFrame(reply)) link.RemoveFrame(stale->id);
-    link.Send(request);
-    std::vector<uint8_t> dump(kDeviceStateDumpLength, 0);
-    if (link.WaitResponse(reply, dump.data(), dump.size(), 5500, true, nullptr)) {
-        if (std::FILE* f = std::fopen("dumpDsp.log", "wb")) {
-            WriteDeviceStateDump(dump.data(), dump.size(), f);
-            std::fclose(f);
-        }
-    }
-    link.SetReceiveGate(1);
-}
-
-void Darvix::SendResetDevice(devlink::UsbLink& link) { link.Send(BuildResetDeviceMessage()); }
-
-void Darvix::SendWorkingMode(devlink::UsbLink& link) { pending_.SendWorkingMode(link.Sender()); }
-
-void Darvix::DynEqSendPending(devlink::UsbLink& link) { eqDynamic_->SendPendingChanges(link.Sender()); }
-
-int Darvix::WizardServeRequests(devlink::UsbLink& link) { return wizard_->ServeRequests(link); }
-
-int Darvix::ScanStep(devlink::UsbLink& link) {
-    if (!scan_) return 0;
-    // The scan reads and stores "Com" through the application's settings.
-    struct Com : dialogs::ComSetting {
-        Darvix& app;
-        explicit Com(Darvix& a) : app(a) {}
-        int32_t Get() override { return app.GetComSetting(); }
-        void Set(int32_t number) override { app.SetComSetting(number); }
-    } com(*this);
-    return scan_->ScanStep(link, com, os::SystemSleeper());
-}
-
-int Darvix::UpdateDialogState() { return update_ ? update_->GetState() : 0; }
-
-void Darvix::UpdateSetStateAndSend(devlink::UsbLink& link, int state) {
-    if (update_) update_->SetStateAndSend(link, state);
-}
-
-void Darvix::RunFinalize(devlink::UsbLink& link) {
-    if (update_) update_->RunFinalize(link);
-}
-
-int Darvix::FirmwarePhase() { return firmware_ ? firmware_->GetPhase() : 0; }
-
-void Darvix::RunFirmwareUpdate(devlink::UsbLink& link) {
-    if (firmware_) firmware_->RunFirmwareUpdate(link, firmwareImage_);
-}
-
 void Darvix::MarkAllDirty() { senders_.MarkWrite(); }
 
 void Darvix::SendRoutingAndSources(devlink::UsbLink& link) {
@@ -356,7 +309,7 @@ void Darvix::RequestExternalSourceResend(devlink::UsbLink& link) {
     if (sources_) sources_->RequestSendAll(link.Sender());
 }
 
-void Darvix::IdleSenders(devlink::UsbLink& link) {
+void Darvix::SendIdle(devlink::UsbLink& link) {
     if (levels_) levels_->SetReplyChannel(&link);
     senders_.SendIdle(link.Sender());
 }
@@ -380,7 +333,7 @@ void Darvix::ResetSettings() {
             return;
         if (!rescue_) EnableWindow(main_, FALSE);
         // The unit counts as blank once the poll thread reports the reset sent (MsgRestartBox).
-        requests_.restartDevice = 1;
+        pending_.RequestRestart();
         return;
     }
     pages::PromptRequest question = MessageRequest("This action resets all current settings.", ui::MbOk | ui::MbCancel);
@@ -414,7 +367,20 @@ void Darvix::SetWorkingMode(int mode) {
     if (tabs_) tabs_->SetWorkingMode(mode);
     if (dsp_) dsp_->SetConfigMode(mode);
     changed_ = 1;
-    requests_.workingModeChanged = 1;
+    pending_.RequestWorkingMode();
+}
+
+PollRequests Darvix::StandingRequests() const {
+    PollRequests r;
+    r.scan = scan_ && scan_->Flow().ScanRequested();
+    r.readFromDevice = requests_.ReadBackRequested();
+    r.sendAll = update_ && update_->Flow().WriteRequested();
+    r.finalize = update_ && update_->Flow().FinalizeRequested();
+    r.firmwareUpdate = firmware_ && firmware_->Flow().UpdateRequested();
+    r.dynEqSend = eqDynamic_ && eqDynamic_->Flow().SendRequested();
+    r.wizardRunning = wizard_ && wizard_->Flow().WizardRunning();
+    r.connectDevice = requests_.DeviceToConnect();
+    return r;
 }
 
 bool Darvix::AnythingChanged() const {

@@ -56,7 +56,9 @@ protected:
     void* context_;
 };
 
-class Darvix : public NuModule, public PollHost {
+// Besides its messages the application serves the poll thread two flows of its own: the stored
+// device number, and the pages' send cycles with their resends.
+class Darvix : public NuModule, public devlink::ComSetting, public devlink::PollSenders {
 public:
     Darvix(void* hostCallback, void* hostContext);
     ~Darvix() override;
@@ -101,29 +103,20 @@ public:
     static Handler RouteOf(UINT message);
     bool Online() const { return online_ != 0; }
 
-    // PollHost.
-    int32_t GetComSetting() override;
-    void SetComSetting(int32_t number) override;
-    void DumpDeviceState(devlink::UsbLink& link) override;
-    void SendResetDevice(devlink::UsbLink& link) override;
-    void SendWorkingMode(devlink::UsbLink& link) override;
-    bool DynEqDialogExists() override { return eqDynamic_ != nullptr; }
-    void DynEqSendPending(devlink::UsbLink& link) override;
-    bool WizardExists() override { return wizard_ != nullptr; }
-    int WizardServeRequests(devlink::UsbLink& link) override;
-    int ScanStep(devlink::UsbLink& link) override;
-    bool UpdateDialogExists() override { return update_ != nullptr; }
-    int UpdateDialogState() override;
-    void UpdateSetStateAndSend(devlink::UsbLink& link, int state) override;
-    void RunFinalize(devlink::UsbLink& link) override;
-    bool FirmwareDialogExists() override { return firmware_ != nullptr; }
-    int FirmwarePhase() override;
-    void RunFirmwareUpdate(devlink::UsbLink& link) override;
+    // "Com", for start-up and the poll thread.
+    int32_t GetComSetting();
+    void SetComSetting(int32_t number);
+    int32_t Get() override { return GetComSetting(); }
+    void Set(int32_t number) override { SetComSetting(number); }
+
+    // The pages' send cycles (poll thread).
     void MarkAllDirty() override;
+    bool TakeRoutingResend() override { return resends_.TakeRouting(); }
     void SendRoutingAndSources(devlink::UsbLink& link) override;
     void SendAllPending(devlink::UsbLink& link) override;
+    bool TakeExternalSourceResend() override { return resends_.TakeSources(); }
     void RequestExternalSourceResend(devlink::UsbLink& link) override;
-    void IdleSenders(devlink::UsbLink& link) override;
+    void SendIdle(devlink::UsbLink& link) override;
 
 private:
     // The main window's messages, one handler each (routed by HandleMessage).
@@ -191,6 +184,8 @@ private:
     void StopPollThread();
     devlink::UsbLink* PollLink() const;
     bool AnythingChanged() const;
+    // The requests that stand now, for the one-dialog-at-a-time rule.
+    PollRequests StandingRequests() const;
     void AfterLoad(int extSourceResult);
     // The idle cycle's and the write's senders, once every page and dialog exists.
     void BuildSenderLists();
@@ -221,7 +216,8 @@ private:
     std::thread pollThread_;
     std::unique_ptr<PollLoop> poll_;
     int32_t deviceNumber_ = -1;
-    PollRequests requests_;
+    LinkRequests requests_;
+    ResendRequests resends_;
     // The chosen image file as it was checked: the upload sends these bytes, not the file again.
     std::vector<uint8_t> firmwareImage_;
     uint32_t restartPending_ = 0;

@@ -58,7 +58,7 @@ void Darvix::AfterLoad(int extSourceResult) {
     if (wizard_) wizard_->SetSourceFlags(flags);
     if (dsp_) dsp_->SetDisplayValue(extSourceResult);
     if (online_) {
-        requests_.routingResend = 1;
+        resends_.RequestRouting();
         SendMessageA(main_, ui::MsgWriteToDevice, 1, ui::kWriteAtOnce);
     }
 }

@@ -101,8 +101,8 @@ void Darvix::OnHotKey(WPARAM key) {
     // GetKeyState tells the left Ctrl and the right Shift from their twins, as the input stood
     // when this key's message was made.
     if (!KeyDown(VK_LCONTROL) || !KeyDown(VK_RSHIFT)) return;
-    if (key == 'R') requests_.hotKeyReset = 1;
-    if (key == 'D') requests_.hotKeyDump = 1;
+    if (key == 'R') pending_.RequestReset();
+    if (key == 'D') pending_.RequestDump();
 }
 
 // A blank unit's wizard was cancelled online: the program ends, but only once the poll thread has
@@ -132,7 +132,7 @@ void Darvix::OnWizardCancelTimer() {
 }
 
 OpenBox Darvix::WhatIsOpenNow() const {
-    return WhatIsOpen(requests_, BoxShown(), exit_ && IsWindowVisible(exit_->GetHwnd()));
+    return WhatIsOpen(StandingRequests(), BoxShown(), exit_ && IsWindowVisible(exit_->GetHwnd()));
 }
 
 bool Darvix::TakeTurn(DialogMessage m, UINT message, WPARAM wParam, LPARAM lParam) {
@@ -326,7 +326,7 @@ LRESULT Darvix::OnToggleSource(HWND, WPARAM wParam, LPARAM) {
     if (!ToggleSourceFlag(flags, wParam)) return 0;
     sources_->ApplyToControls(flags, kSourceFlagCount, -1, static_cast<int>(wParam));
     changed_ = 1;
-    requests_.extSourceResend = 1;
+    resends_.RequestSources();
     return 0;
 }
 
@@ -490,10 +490,10 @@ LRESULT Darvix::OnWizard(HWND, WPARAM wParam, LPARAM lParam) {
             OpenDialog(wizard_->GetHwnd());
         }
         ShowWindow(main_, SW_HIDE);
-        requests_.wizardRunning = 1;
+        if (wizard_) wizard_->Flow().SetRunning(true);
         return 0;
     }
-    requests_.wizardRunning = 0;
+    if (wizard_) wizard_->Flow().SetRunning(false);
     CloseDialogSteps(nullptr, false);
     const WizardEnd end = DecideWizardEnd(lParam, online_ != 0, deviceBlank_ != 0);
     if (end.applyResult) {
@@ -522,7 +522,7 @@ LRESULT Darvix::OnDynamicEqDialog(HWND, WPARAM wParam, LPARAM lParam) {
     if (wParam != 1) {
         // Closed: the switch-off first, then nothing more for the poll thread to send.
         eqDynamic_->TurnOff(online_ != 0);
-        requests_.dynEqSend = 0;
+        eqDynamic_->Flow().RequestSending(false);
         CloseDialogSteps(eqDynamic_->GetHwnd(), true);
         ReleaseHeld();
         return 0;
@@ -531,7 +531,7 @@ LRESULT Darvix::OnDynamicEqDialog(HWND, WPARAM wParam, LPARAM lParam) {
     OpenDialog(eqDynamic_->GetHwnd());
     ShowWindow(main_, SW_HIDE);
     eqDynamic_->TurnOn();
-    requests_.dynEqSend = 1;
+    eqDynamic_->Flow().RequestSending(true);
     return 0;
 }
 
@@ -543,10 +543,10 @@ LRESULT Darvix::OnScan(HWND, WPARAM wParam, LPARAM lParam) {
         ShowWindow(main_, SW_HIDE);
         OpenDialog(scan_->GetHwnd());
         scan_->StartScan();
-        requests_.scan = 1;
+        scan_->Flow().RequestScan(true);
         return 0;
     }
-    requests_.scan = 0;
+    scan_->Flow().RequestScan(false);
     CloseDialogSteps(scan_->GetHwnd(), false);
     const ScanEnd end = DecideScanEnd(static_cast<int>(lParam), rescue_ != 0, PollLink() != nullptr);
     if (end.checkFirmware && !PollLink()->CheckFirmwareVersion(&notifier_, version_[0], version_[1])) {
@@ -562,7 +562,7 @@ LRESULT Darvix::OnScan(HWND, WPARAM wParam, LPARAM lParam) {
 }
 
 LRESULT Darvix::OnConnectDevice(HWND, WPARAM wParam, LPARAM) {
-    if (IsDeviceNumber(static_cast<int>(wParam))) requests_.connectDevice = static_cast<int32_t>(wParam);
+    if (IsDeviceNumber(static_cast<int>(wParam))) requests_.RequestDevice(static_cast<int32_t>(wParam));
     return 0;
 }
 
@@ -578,11 +578,10 @@ LRESULT Darvix::OnReadFromDevice(HWND, WPARAM wParam, LPARAM lParam) {
                 ShowWindow(sync_->GetHwnd(), SW_SHOW);
             }
             sync_->Start();
-            requests_.readDone = 0;
-            requests_.readFromDevice = 1;
+            requests_.RequestReadBack();
             break;
         case ReadTurn::End:
-            requests_.readFromDevice = 0;
+            requests_.EndReadBack();
             CloseDialogSteps(sync_->GetHwnd(), lParam == 0);
             EndFlow(lParam != 0);
             break;
@@ -598,19 +597,17 @@ LRESULT Darvix::OnWriteToDevice(HWND, WPARAM wParam, LPARAM lParam) {
         const WriteStart w = DecodeWriteStart(static_cast<uint32_t>(lParam));
         if (w.andClose) closing_ = 1;
         update_->Start(w.a, w.atOnce, w.andClose);
-        if (w.finalize) requests_.finalize = 1;
-        else requests_.sendAll = 1;
+        update_->Flow().Request(w.finalize);
         return 0;
     }
-    const WriteEnd end = DecideWriteEnd(requests_.finalize != 0, lParam != 0, update_->Succeeded(),
+    const WriteEnd end = DecideWriteEnd(update_->Flow().FinalizeRequested(), lParam != 0, update_->Succeeded(),
                                         online_ != 0, closing_ != 0);
     if (end.clearChanged) {
         changed_ = 0;
         members_.Walk(&Places::changes, [](Member& m) { m.ClearChanged(); });
     }
-    requests_.finalize = 0;
-    requests_.sendAll = 0;
-    requests_.routingResend = 0;
+    update_->Flow().EndRequest();
+    resends_.WithdrawRouting();
     CloseDialogSteps(update_->GetHwnd(), true);
     if (end.showConnected && dsp_) dsp_->ShowConnectionStatus(0xFFFFFFFFu, 0, 0, 0);
     if (end.clearClosing) closing_ = 0;
@@ -647,16 +644,16 @@ LRESULT Darvix::OnUpdateFirmware(HWND, WPARAM wParam, LPARAM lParam) {
     if (!firmware_) return 0;
     if (wParam == 1) {
         // One update at a time: the running one's image stays as the poll thread reads it.
-        if (requests_.firmwareUpdate) return 0;
+        if (firmware_->Flow().UpdateRequested()) return 0;
         if (!TakeTurn(DialogMessage::Firmware, ui::MsgUpdateFirmware, wParam, lParam)) return 0;
         if (ChooseFirmwareImage(main_) == 1) {
             EnableWindow(main_, FALSE);
             firmware_->Start(0);
-            requests_.firmwareUpdate = 1;
+            firmware_->Flow().Request(firmwareImage_);
         }
         return 0;
     }
-    requests_.firmwareUpdate = 0;
+    firmware_->Flow().EndRequest();
     CloseDialogSteps(nullptr, true);
     firmware_->Hide();
     ReleaseHeld();

@@ -1,6 +1,12 @@
 #include "app/pending_commands.h"
 
+#include <cstdio>
+#include <vector>
+
 #include "app/device_commands.h"
+#include "link/notifier.h"
+#include "link/usb_link.h"
+#include "ui/messages.h"
 
 namespace app {
 
@@ -25,45 +31,47 @@ int PendingPreset::SendPending(const devlink::FrameSender& sender) {
     return 2;
 }
 
-void PendingDynamicEqSwitch::SetStore(std::function<uint32_t()> get, std::function<void(uint32_t)> set) {
-    std::lock_guard<std::mutex> g(lockB_);
-    getSwitch_ = std::move(get);
-    setSwitch_ = std::move(set);
-}
-
-void PendingDynamicEqSwitch::Set(uint32_t offFlag) {
-    std::lock_guard<std::mutex> g(lockB_);
-    changed_ = true;
-    pending_ = true;
-    if (setSwitch_) setSwitch_(offFlag);
-    else off_ = offFlag;
-}
-
-uint32_t PendingDynamicEqSwitch::Get() const {
-    std::lock_guard<std::mutex> g(lockB_);
-    return getSwitch_ ? getSwitch_() : off_;
-}
-
 int PendingDynamicEqSwitch::SendPending(const devlink::FrameSender& sender) {
-    bool taken = false;
-    sender.SendLocked(lockB_, [&]() -> devlink::Frame {
-        if (!pending_) return {};
-        pending_ = false;
-        taken = true;
-        return BuildDynamicEqSwitchMessage(getSwitch_ ? getSwitch_() : off_);
-    });
-    return taken ? 1 : 0;
-}
-
-bool PendingDynamicEqSwitch::TakeChanged() {
-    std::lock_guard<std::mutex> g(lockB_);
-    const bool was = changed_;
-    changed_ = false;
-    return was;
+    uint32_t off = 0;
+    if (!store_->TakePending(&off)) return 0;
+    sender.Send(BuildDynamicEqSwitchMessage(off));
+    return 1;
 }
 
 void PendingCommands::SendWorkingMode(const devlink::FrameSender& sender) const {
     sender.Send(BuildWorkingModeMessage(workingMode_.load()));
+}
+
+void PendingCommands::ServeCommands(devlink::UsbLink& link, devlink::LinkNotifier& notifier) {
+    if (dump_.exchange(0)) DumpDeviceState(link);
+    if (reset_.load() || restart_.load()) {
+        reset_ = 0;
+        link.Send(BuildResetDeviceMessage());
+        // The frame is not answered: a link that is closed, or failed on the way or before, is
+        // the sign that the unit did not get it, and then it is not to be restarted.
+        const bool sent = link.IsOpen() && !link.IsFailed();
+        if (restart_.exchange(0)) notifier.Post(ui::MsgRestartBox, sent ? 0 : 1, 0);
+    }
+    if (modeChanged_.exchange(0)) SendWorkingMode(link.Sender());
+}
+
+void DumpDeviceState(devlink::UsbLink& link) {
+    const devlink::Frame request = BuildStatusDumpRequest();
+    if (request.empty()) return;
+    link.SetReceiveGate(0);
+    // The main window leaves a dump's reply in the list for this wait; one that came too late for
+    // an earlier dump must not pass for this one's.
+    const uint8_t reply = static_cast<uint8_t>(devlink::DeviceCommand::DiagnosticsDump);
+    while (auto stale = link.FindFrame(reply)) link.RemoveFrame(stale->id);
+    link.Send(request);
+    std::vector<uint8_t> dump(kDeviceStateDumpLength, 0);
+    if (link.WaitResponse(reply, dump.data(), dump.size(), 5500, true, nullptr)) {
+        if (std::FILE* f = std::fopen("dumpDsp.log", "wb")) {
+            WriteDeviceStateDump(dump.data(), dump.size(), f);
+            std::fclose(f);
+        }
+    }
+    link.SetReceiveGate(1);
 }
 
 }  // namespace app

@@ -2,10 +2,23 @@
 
 namespace app {
 
-PollLoop::PollLoop(PollRequests& requests, PollHost& host, devlink::LinkNotifier& notifier,
+PollLoop::PollLoop(LinkRequests& requests, const PollFlows& flows, devlink::LinkNotifier& notifier,
                    os::Sleeper& sleeper, const PollConfig& config)
-    : r_(requests), host_(host), notifier_(notifier), sleeper_(sleeper), config_(config) {
+    : r_(requests), flows_(flows), notifier_(notifier), sleeper_(sleeper), config_(config) {
     lastGoodDevice_ = config.linkDeviceNumber;
+}
+
+PollRequests PollLoop::Requests() const {
+    PollRequests r;
+    r.dynEqSend = flows_.dynamicEq && flows_.dynamicEq->SendRequested();
+    r.wizardRunning = flows_.wizard && flows_.wizard->WizardRunning();
+    r.connectDevice = r_.DeviceToConnect();
+    r.scan = flows_.scan && flows_.scan->ScanRequested();
+    r.readFromDevice = r_.ReadBackRequested();
+    r.sendAll = flows_.update && flows_.update->WriteRequested();
+    r.firmwareUpdate = flows_.firmware && flows_.firmware->UpdateRequested();
+    r.finalize = flows_.update && flows_.update->FinalizeRequested();
+    return r;
 }
 
 bool PollLoop::FirmwareRefused() {
@@ -18,7 +31,7 @@ void PollLoop::Run() {
                                                 sleeper_, config_.clock ? *config_.clock : os::SystemClock());
     link_->SetCancel(&stop_);
     if (config_.onLinkCreated) config_.onLinkCreated(*link_);
-    linkOpen_ = link_->Open(host_.GetComSetting()) != 0;
+    linkOpen_ = link_->Open(flows_.com->Get()) != 0;
     if (linkOpen_ && FirmwareRefused()) {
         quit_ = true;
         notifier_.Post(kMsgQuit, 16, 0);
@@ -28,55 +41,45 @@ void PollLoop::Run() {
         sleeper_.SleepMs(kCycleMs);
         if (!online_.load() || stop_.load()) break;
 
-        if (r_.hotKeyDump.exchange(0)) host_.DumpDeviceState(*link_);
-        if (r_.hotKeyReset.load() || r_.restartDevice.load()) {
-            r_.hotKeyReset = 0;
-            host_.SendResetDevice(*link_);
-            // The frame is not answered: a link that is closed, or failed on the way or before,
-            // is the sign that the unit did not get it, and then it is not to be restarted.
-            const bool sent = link_->IsOpen() && !link_->IsFailed();
-            if (r_.restartDevice.exchange(0)) notifier_.Post(kMsgRestartBox, sent ? 0 : 1, 0);
-        }
-        if (r_.workingModeChanged.exchange(0)) host_.SendWorkingMode(*link_);
+        if (flows_.commands) flows_.commands->ServeCommands(*link_, notifier_);
 
         PollState state;
         state.linkOpen = linkOpen_;
-        state.dynEqDialogExists = host_.DynEqDialogExists();
-        state.wizardExists = host_.WizardExists();
-        state.firmwareDialogExists = host_.FirmwareDialogExists();
-        state.updateDialogState = host_.UpdateDialogExists() ? host_.UpdateDialogState() : 0;
-        state.firmwarePhase = state.firmwareDialogExists ? host_.FirmwarePhase() : 0;
+        state.dynEqDialogExists = flows_.dynamicEq != nullptr;
+        state.wizardExists = flows_.wizard != nullptr;
+        state.firmwareDialogExists = flows_.firmware != nullptr;
+        state.updateDialogState = flows_.update ? flows_.update->GetState() : 0;
+        state.firmwarePhase = state.firmwareDialogExists ? flows_.firmware->GetPhase() : 0;
 
-        switch (ChoosePollWork(r_, state)) {
+        switch (ChoosePollWork(Requests(), state)) {
             case PollWork::DynamicEq:
                 link_->SetReceiveGate(1);
-                host_.DynEqSendPending(*link_);
+                flows_.dynamicEq->SendPendingChanges(*link_);
                 break;
-            case PollWork::Wizard: host_.WizardServeRequests(*link_); break;
-            case PollWork::ChangeDevice: ChangeDevice(r_.connectDevice.load()); break;
+            case PollWork::Wizard: flows_.wizard->ServeRequests(*link_); break;
+            case PollWork::ChangeDevice: ChangeDevice(r_.DeviceToConnect()); break;
             case PollWork::ScanStep:
                 link_->SetReceiveGate(0);
                 // The link's own state, not the step's result: only the finish step opens it, and
                 // a cycle between the finish and the main window clearing the request must not
                 // mark the just-opened link closed.
-                host_.ScanStep(*link_);
+                flows_.scan->ScanStep(*link_, *flows_.com, sleeper_);
                 linkOpen_ = link_->IsOpen() != 0;
                 break;
             case PollWork::ReadBack: ReadBack(); break;
             case PollWork::SendAll: SendAll(); break;
             case PollWork::Firmware:
                 link_->SetReceiveGate(1);
-                host_.RunFirmwareUpdate(*link_);
+                flows_.firmware->RunFirmwareUpdate(*link_);
                 break;
-            case PollWork::Finalize: host_.RunFinalize(*link_); break;
+            case PollWork::Finalize: flows_.update->RunFinalize(*link_); break;
             case PollWork::Idle: Idle(); break;
             case PollWork::Nothing: break;
         }
         if (stop_.load()) quit_ = true;
     }
 
-    if (host_.UpdateDialogExists() && config_.rescue && online_.load())
-        host_.UpdateSetStateAndSend(*link_, 3);
+    if (flows_.update && config_.rescue && online_.load()) flows_.update->SetStateAndSend(link_.get(), 3);
     link_->SendCommand35();
     link_->Close();
     if (link_->GetLastGoodDevice() != -1) lastGoodDevice_ = link_->GetLastGoodDevice();
@@ -96,7 +99,7 @@ void PollLoop::ChangeDevice(int32_t number) {
         sleeper_.SleepMs(50);
         linkOpen_ = link_->Open(number) != 0;
         if (linkOpen_) {
-            host_.SetComSetting(number);
+            flows_.com->Set(number);
             if (FirmwareRefused()) {
                 quit_ = true;
                 notifier_.Post(kMsgQuit, 18, 0);
@@ -106,7 +109,7 @@ void PollLoop::ChangeDevice(int32_t number) {
             }
         }
     } else {
-        linkOpen_ = link_->Open(host_.GetComSetting()) != 0;
+        linkOpen_ = link_->Open(flows_.com->Get()) != 0;
         if (linkOpen_ && FirmwareRefused()) {
             quit_ = true;
             notifier_.Post(kMsgQuit, 20, 0);
@@ -115,11 +118,11 @@ void PollLoop::ChangeDevice(int32_t number) {
     // The read-back flow gives the main window back when it ends; a change that came to nothing
     // must give it back here, or the window stays disabled.
     if (!readRequested && !quit_) notifier_.Post(kMsgEnableMain, 1, 0);
-    r_.connectDevice = 0;
+    r_.DeviceChanged();
 }
 
 void PollLoop::ReadBack() {
-    if (r_.readDone.load()) {
+    if (r_.ReadBackDone()) {
         sleeper_.SleepMs(kCycleMs);
         return;
     }
@@ -129,28 +132,33 @@ void PollLoop::ReadBack() {
     notifier_.Post(kMsgVexaVersion, static_cast<uintptr_t>(vexa), 0);
     // Any non-zero byte is the unit's word that the read-back is complete.
     const int complete = link_->QueryCommand92();
-    r_.readDone = 1;
+    r_.MarkReadBackDone();
     link_->SetReceiveGate(1);
     notifier_.Post(kMsgReadBackDone, complete != 0 ? 1 : 0, reinterpret_cast<intptr_t>(link_.get()));
 }
 
+// Each step runs only while the write is still asked for: the dialog may end it meanwhile. The
+// bracket around it (0xA5, 0xA6) always closes.
 void PollLoop::SendAll() {
+    devlink::PollUpdate& update = *flows_.update;
     link_->SetReceiveGate(1);
-    host_.UpdateSetStateAndSend(*link_, 2);
-    if (r_.sendAll.load()) host_.MarkAllDirty();
-    if (r_.sendAll.load() && r_.routingResend.load()) {
-        host_.SendRoutingAndSources(*link_);
-        r_.routingResend = 0;
+    update.SetStateAndSend(link_.get(), 2);
+    if (flows_.senders) {
+        devlink::PollSenders& senders = *flows_.senders;
+        if (update.WriteRequested()) senders.MarkAllDirty();
+        if (update.WriteRequested() && senders.TakeRoutingResend()) senders.SendRoutingAndSources(*link_);
+        if (update.WriteRequested()) senders.SendAllPending(*link_);
     }
-    if (r_.sendAll.load()) host_.SendAllPending(*link_);
-    host_.UpdateSetStateAndSend(*link_, 3);
+    update.SetStateAndSend(link_.get(), 3);
 }
 
 void PollLoop::Idle() {
     link_->SetReceiveGate(1);
-    const int served = host_.WizardExists() ? host_.WizardServeRequests(*link_) : 0;
-    if (served == 0 && r_.extSourceResend.exchange(0)) host_.RequestExternalSourceResend(*link_);
-    host_.IdleSenders(*link_);
+    const int served = flows_.wizard ? flows_.wizard->ServeRequests(*link_) : 0;
+    if (!flows_.senders) return;
+    if (served == 0 && flows_.senders->TakeExternalSourceResend())
+        flows_.senders->RequestExternalSourceResend(*link_);
+    flows_.senders->SendIdle(*link_);
 }
 
 }  // namespace app

@@ -1,7 +1,7 @@
 // The poll thread: the one thread that talks to the device after start-up. Every 25 ms it serves
-// the application's request words and the pages' pending changes, and reports only by posting to
-// the main window. What it calls of the pages and dialogs goes through PollHost, which the
-// application implements and tests replace.
+// the flows' requests and the pages' pending changes, and reports only by posting to the main
+// window. What it calls of the pages and dialogs goes through one small interface per flow
+// (link/poll_flows.h), implemented by the flows' own objects.
 #pragma once
 
 #include <atomic>
@@ -13,6 +13,7 @@
 #include "app/requests.h"
 #include "link/ftdi.h"
 #include "link/notifier.h"
+#include "link/poll_flows.h"
 #include "link/usb_link.h"
 #include "os/time.h"
 #include "ui/messages.h"
@@ -28,38 +29,17 @@ constexpr uint32_t kMsgVexaVersion = ui::MsgVexaVersion;
 constexpr uint32_t kMsgQuit = ui::MsgQuit;
 static_assert(devlink::kMsgLinkFailed == ui::MsgLinkFailed && devlink::kMsgIdentified == ui::MsgIdentified);
 
-class PollHost {
-public:
-    virtual ~PollHost() = default;
-
-    virtual int32_t GetComSetting() = 0;
-    virtual void SetComSetting(int32_t number) = 0;
-
-    // The one-shot requests, served before the cycle's work.
-    virtual void DumpDeviceState(devlink::UsbLink& link) = 0;
-    virtual void SendResetDevice(devlink::UsbLink& link) = 0;
-    virtual void SendWorkingMode(devlink::UsbLink& link) = 0;
-
-    // The dialogs the loop serves; each says whether it exists.
-    virtual bool DynEqDialogExists() = 0;
-    virtual void DynEqSendPending(devlink::UsbLink& link) = 0;
-    virtual bool WizardExists() = 0;
-    virtual int WizardServeRequests(devlink::UsbLink& link) = 0;  // non-zero: something was sent
-    virtual int ScanStep(devlink::UsbLink& link) = 0;             // 1: the link is open now
-    virtual bool UpdateDialogExists() = 0;
-    virtual int UpdateDialogState() = 0;
-    virtual void UpdateSetStateAndSend(devlink::UsbLink& link, int state) = 0;
-    virtual void RunFinalize(devlink::UsbLink& link) = 0;
-    virtual bool FirmwareDialogExists() = 0;
-    virtual int FirmwarePhase() = 0;
-    virtual void RunFirmwareUpdate(devlink::UsbLink& link) = 0;
-
-    // The write-to-device sequence and the idle cycle.
-    virtual void MarkAllDirty() = 0;
-    virtual void SendRoutingAndSources(devlink::UsbLink& link) = 0;
-    virtual void SendAllPending(devlink::UsbLink& link) = 0;
-    virtual void RequestExternalSourceResend(devlink::UsbLink& link) = 0;
-    virtual void IdleSenders(devlink::UsbLink& link) = 0;
+// The flows the loop serves, each by its own object; one that does not exist is null (a request
+// of its flow then never stands). The stored device number is always given.
+struct PollFlows {
+    devlink::ComSetting* com = nullptr;
+    devlink::PollCommands* commands = nullptr;
+    devlink::PollDynamicEq* dynamicEq = nullptr;
+    devlink::PollWizard* wizard = nullptr;
+    devlink::PollScan* scan = nullptr;
+    devlink::PollUpdate* update = nullptr;
+    devlink::PollFirmware* firmware = nullptr;
+    devlink::PollSenders* senders = nullptr;
 };
 
 struct PollConfig {
@@ -78,7 +58,7 @@ class PollLoop {
 public:
     static constexpr uint32_t kCycleMs = 25;
 
-    PollLoop(PollRequests& requests, PollHost& host, devlink::LinkNotifier& notifier,
+    PollLoop(LinkRequests& requests, const PollFlows& flows, devlink::LinkNotifier& notifier,
              os::Sleeper& sleeper, const PollConfig& config);
 
     // The thread body: returns when the stop flag is set, the program goes offline or the
@@ -102,14 +82,16 @@ public:
     int32_t LastGoodDevice() const { return lastGoodDevice_.load(); }
 
 private:
+    // What stands now, from the flows.
+    PollRequests Requests() const;
     bool FirmwareRefused();
     void ChangeDevice(int32_t number);
     void ReadBack();
     void SendAll();
     void Idle();
 
-    PollRequests& r_;
-    PollHost& host_;
+    LinkRequests& r_;
+    PollFlows flows_;
     devlink::LinkNotifier& notifier_;
     os::Sleeper& sleeper_;
     PollConfig config_;

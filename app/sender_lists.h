@@ -5,6 +5,7 @@
 // else joins either walk: a pending preset or switch goes out in the idle cycle only.
 #pragma once
 
+#include <atomic>
 #include <vector>
 
 #include "link/pending_sender.h"
@@ -36,6 +37,23 @@ private:
     std::vector<devlink::PendingSender*> idle_;
     std::vector<devlink::WriteMember*> writeMarks_;
     std::vector<devlink::WriteMember*> writeSends_;
+};
+
+// The two resends the main window asks of the walks: the routing map and the external sources with
+// the next write (after a setup load, withdrawn when the write's dialog ends), and the external
+// sources' enable flags in the next idle cycle (after one was switched from the Config menu). The
+// poll thread takes each as it serves it.
+class ResendRequests {
+public:
+    void RequestRouting() { routing_.store(1); }
+    void WithdrawRouting() { routing_.store(0); }
+    bool TakeRouting() { return routing_.exchange(0) != 0; }
+    void RequestSources() { sources_.store(1); }
+    bool TakeSources() { return sources_.exchange(0) != 0; }
+
+private:
+    std::atomic<uint32_t> routing_{0};
+    std::atomic<uint32_t> sources_{0};
 };
 
 }  // namespace app

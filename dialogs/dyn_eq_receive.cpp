@@ -38,8 +38,7 @@ int EqDynamicLogic::ConvertDeviceCurve(const uint8_t* frame, size_t length) {
     ColourCurve(c, false);
     CheckRadio(Mode(), c);
     ready_ = true;
-    std::lock_guard<std::mutex> guard(lock_);
-    switches_ = reply->switches;
+    switches_.SetAll(reply->switches);
     return 1;
 }
 

@@ -5,6 +5,7 @@
 
 #include "dialogs/dyn_eq_messages.h"
 #include "dialogs/eq_dynamic_logic.h"
+#include "link/usb_link.h"
 
 namespace dialogs {
 namespace {
@@ -35,7 +36,10 @@ int EqDynamicLogic::SendPending(const devlink::FrameSender& sender) {
             return f;
         });
     };
-    auto mode = [&] { return BuildDynEqModeMessage(mode_, switches_[preset_] == 0 ? 1 : 0); };
+    // The switch is read under its own lock, before the dialog's is taken: the two are never held
+    // together.
+    const int enable = switches_.Current() == 0 ? 1 : 0;
+    auto mode = [&] { return BuildDynEqModeMessage(mode_, enable); };
     auto level = [&](int c, int flag) { return BuildDynEqLevelMessage(c, -records_[c].reference, flag); };
 
     // The full send goes alone: the mode, then each curve's gains and reference level.
@@ -78,5 +82,7 @@ int EqDynamicLogic::SendPendingChanges(const devlink::FrameSender* sender) {
     std::lock_guard<std::mutex> guard(lock_);
     return Take(fullFlag_) ? 1 : 0;
 }
+
+void EqDynamicLogic::SendPendingChanges(devlink::UsbLink& link) { SendPendingChanges(&link.Sender()); }
 
 }  // namespace dialogs

@@ -38,6 +38,8 @@ public:
     void TurnOn() { logic_.TurnOn(); }
     void TurnOff(bool served) { logic_.TurnOff(served); }
     int SendPendingChanges(const devlink::FrameSender& sender) { return logic_.SendPendingChanges(&sender); }
+    // The dialog's sending request and its messages, as the poll thread serves them.
+    EqDynamicLogic& Flow() { return logic_; }
     void RequestFullSend() { logic_.MarkAllDirty(); }
     // The dialog's send cycle as a member of the full write.
     devlink::WriteMember& SendCycle() { return logic_; }

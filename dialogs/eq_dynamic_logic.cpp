@@ -241,17 +241,8 @@ void EqDynamicLogic::SetDeviceState(int preset, int markChanged) {
         preset_ = preset;
         modeFlag_ = 0;
     }
+    switches_.SelectPreset(preset);
     if (markChanged) changed_ = 1;
-}
-
-uint32_t EqDynamicLogic::GetSwitchValue() const {
-    std::lock_guard<std::mutex> guard(lock_);
-    return switches_[preset_];
-}
-
-void EqDynamicLogic::SetSwitchValue(uint32_t off) {
-    std::lock_guard<std::mutex> guard(lock_);
-    switches_[preset_] = off;
 }
 
 // --- the user's flow ---

@@ -7,11 +7,13 @@
 // interface asks.
 //
 // Threads: the user interface thread edits and applies replies; the poll thread sends. The curves,
-// the mode and curve, the pending flags, the switch values and the current preset are behind one
-// lock, held only to read or write them, never across a send.
+// the mode and curve, the pending flags and the current preset are behind one lock, held only to
+// read or write them, never across a send. The presets' switches are behind the application's
+// lock B (DynEqSwitches), never taken while the dialog's is held.
 #pragma once
 
 #include <array>
+#include <atomic>
 #include <cstddef>
 #include <cstdint>
 #include <mutex>
@@ -19,8 +21,10 @@
 
 #include "dialogs/dyn_eq_records.h"
 #include "dialogs/dyn_eq_section.h"
+#include "dialogs/dyn_eq_switches.h"
 #include "link/frame.h"
 #include "link/pending_sender.h"
+#include "link/poll_flows.h"
 #include "os/time.h"
 #include "pages/chart_view.h"
 
@@ -79,7 +83,7 @@ public:
     virtual void PostClosed() = 0;
 };
 
-class EqDynamicLogic : public devlink::WriteMember {
+class EqDynamicLogic : public devlink::WriteMember, public devlink::PollDynamicEq {
 public:
     // view may be null until the window exists; sleeper paces TurnOff's waits.
     explicit EqDynamicLogic(EqDynamicView* view = nullptr, os::Sleeper* sleeper = nullptr);
@@ -100,8 +104,10 @@ public:
     void TurnOff(bool served);
     void Reset();
     void SetDeviceState(int preset, int markChanged);
-    uint32_t GetSwitchValue() const;
-    void SetSwitchValue(uint32_t off);
+    uint32_t GetSwitchValue() const { return switches_.Current(); }
+    void SetSwitchValue(uint32_t off) { switches_.SetCurrent(off); }
+    // The presets' switches, which the application's Dynamic Equalization On/Off menu sets.
+    DynEqSwitches& Switches() { return switches_; }
     int IsChanged() const { return changed_; }
     void SetChanged(int changed) { changed_ = changed; }
 
@@ -126,6 +132,11 @@ public:
     // The dialog's entry: 1 when anything was sent or a full send ran. Without a sender a raised
     // full send is dropped (and 1 returned) while every other message waits.
     int SendPendingChanges(const devlink::FrameSender* sender);
+    // The main window's request that the poll thread send the dialog's messages in every cycle,
+    // from the dialog's opening until it is closed.
+    void RequestSending(bool on) { sendRequested_.store(on ? 1 : 0); }
+    bool SendRequested() const override { return sendRequested_.load() != 0; }
+    void SendPendingChanges(devlink::UsbLink& link) override;
     // User interface thread: the read-back's 0x8A and 0x8B replies; 1 when taken.
     int ConvertDeviceCurve(const uint8_t* frame, size_t length);
 
@@ -167,6 +178,7 @@ private:
 
     EqDynamicView* view_;
     os::Sleeper* sleeper_;
+    std::atomic<int> sendRequested_{0};
     mutable std::mutex lock_;
     // Under the lock.
     std::array<DynEqCurveRecord, kDynEqCurves> records_{};
@@ -178,8 +190,8 @@ private:
     // at once, before the poll thread may have sent the last edit and the stop of the saved one.
     std::array<int, kDynEqCurves> curveFlags_{};
     int stopCurve_ = 0;
-    std::array<uint32_t, kDynEqPresets> switches_{};
     int preset_ = 0;
+    DynEqSwitches switches_;
     // User interface thread only.
     int changed_ = 0;
     int status_ = 0;

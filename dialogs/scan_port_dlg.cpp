@@ -31,6 +31,7 @@ ScanPortDlg::ScanPortDlg(HWND parent, int x, int y, const devlink::FtdiApiTable*
     : ui::FrameWnd(nullptr, parent, {x, y, x + 50, y + 50}, IDB_DIALOG_BG, 0, false,
                    WS_POPUP | WS_CLIPSIBLINGS | WS_CLIPCHILDREN, WS_EX_APPWINDOW),
       logic_(ftdi, kWidth, kHeight) {
+    logic_.SetReport(this);
     SetSkin(IDB_DIALOG_BG, IDB_TITLE_SCAN);
     if (GetHwnd()) {
         const ScanFace& f = logic_.Face();

@@ -34,6 +34,8 @@ public:
 
     // Main window.
     void StartScan();
+    // The scan's request and its steps, as the poll thread serves them (the steps report here).
+    ScanPortLogic& Flow() { return logic_; }
     // Poll thread: one step of the scan.
     int ScanStep(devlink::UsbLink& link, ComSetting& com, os::Sleeper& sleeper);
 

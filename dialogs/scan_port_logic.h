@@ -12,6 +12,7 @@
 
 #include "dialogs/dialog_view.h"
 #include "link/ftdi.h"
+#include "link/poll_flows.h"
 
 namespace devlink {
 class UsbLink;
@@ -41,12 +42,7 @@ public:
 };
 
 // The stored device number ("Com").
-class ComSetting {
-public:
-    virtual ~ComSetting() = default;
-    virtual int32_t Get() = 0;
-    virtual void Set(int32_t number) = 0;
-};
+using ComSetting = devlink::ComSetting;
 
 struct ScanFace {
     struct Button {
@@ -64,7 +60,7 @@ struct ScanFace {
     Button& operator[](ScanButton b) { return buttons[static_cast<size_t>(b)]; }
 };
 
-class ScanPortLogic {
+class ScanPortLogic : public devlink::PollScan {
 public:
     static constexpr int kFirstNumber = 1;
     static constexpr int kEndNumber = 100;  // numbers 1 to 99 are probed
@@ -80,8 +76,14 @@ public:
     // the texts.
     explicit ScanPortLogic(const devlink::FtdiApiTable* ftdi, int clientWidth = 300, int clientHeight = 220);
 
+    // The dialog that hears the poll thread's reports.
+    void SetReport(ScanReport* report) { report_ = report; }
+
     // --- user interface thread ---
     void StartScan();
+    // The main window's request that the poll thread scan (it stands from the scan's start until
+    // its outcome has reached the main window).
+    void RequestScan(bool on) { requested_.store(on ? 1 : 0); }
     // A click: returns the outcome to post to the main window at once (no scan running), else -1.
     // A button that is hidden or disabled takes no click.
     int OnButton(ScanButton button);
@@ -91,6 +93,11 @@ public:
 
     // --- poll thread: one step a cycle; 1 when the finish step opened the link ---
     int ScanStep(devlink::UsbLink& link, ScanReport& report, ComSetting& com, os::Sleeper& sleeper);
+    // The same, reporting to the dialog's report (none: nothing is stepped).
+    int ScanStep(devlink::UsbLink& link, ComSetting& com, os::Sleeper& sleeper) override {
+        return report_ ? ScanStep(link, *report_, com, sleeper) : 0;
+    }
+    bool ScanRequested() const override { return requested_.load() != 0; }
 
     // The words, for tests and the window.
     bool StartRequested() const { return start_.load() != 0; }
@@ -116,7 +123,9 @@ private:
 
     const devlink::FtdiApiTable* ftdi_;
     int width_, height_;
+    ScanReport* report_ = nullptr;
     ScanFace face_;  // user interface thread only
+    std::atomic<int> requested_{0};
 
     std::atomic<int> start_{0};
     std::atomic<int> scanning_{0};

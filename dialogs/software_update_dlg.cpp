@@ -17,6 +17,11 @@ SoftwareUpdateDlg::SoftwareUpdateDlg(HWND parent, int x, int y)
                    WS_POPUP | WS_CLIPSIBLINGS | WS_CLIPCHILDREN, 0),
       ok_(GetHwnd(), 110, 160, 3, IDB_BTN_OK, true) {
     ok_.Enable(false);
+    // Only a post reaches the window from the poll thread.
+    const HWND self = GetHwnd();
+    logic_.SetResultPost([self](uint32_t result) {
+        if (self) PostMessageA(self, ui::MsgFirmwareResult, 0, static_cast<LPARAM>(result));
+    });
     bar_.Create(GetHwnd(), 30, 38, IDB_FIRMWARE_PROGRESS, 0.0, kBarMax, 6, 224, false);
     secondBar_.Create(GetHwnd(), 30, 38, IDB_FIRMWARE_PROGRESS_ALT, 0.0, kBarMax, 6, 224, false);
     // Centred on the desktop, as every dialog of the program.
@@ -46,14 +51,6 @@ void SoftwareUpdateDlg::Hide() {
     ShowWindow(GetHwnd(), SW_HIDE);
     KillTimer(GetHwnd(), kTimer);
     timerOn_ = false;
-}
-
-void SoftwareUpdateDlg::RunFirmwareUpdate(devlink::UsbLink& link, const std::vector<uint8_t>& file) {
-    // Only a post reaches the window from the poll thread.
-    const HWND self = GetHwnd();
-    logic_.RunFirmwareUpdate(link, file, [self](uint32_t result) {
-        if (self) PostMessageA(self, ui::MsgFirmwareResult, 0, static_cast<LPARAM>(result));
-    });
 }
 
 void SoftwareUpdateDlg::RefreshView() {

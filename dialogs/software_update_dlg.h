@@ -29,9 +29,8 @@ public:
     // Main window: the update begins (the argument is unused, as the caller has always passed 0).
     void Start(int unused);
     void Hide();
-    // Poll thread.
-    int GetPhase() const { return logic_.GetPhase(); }
-    void RunFirmwareUpdate(devlink::UsbLink& link, const std::vector<uint8_t>& file);
+    // The update's request and the upload, as the poll thread serves them.
+    SoftwareUpdateLogic& Flow() { return logic_; }
 
     void Redraw(bool updateNow) override;
     void OnTimer(WPARAM timerId, LPARAM lParam) override;

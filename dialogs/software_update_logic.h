@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "link/firmware_upload.h"
+#include "link/poll_flows.h"
 
 namespace devlink {
 class UsbLink;
@@ -21,7 +22,7 @@ struct TextArea {
     bool operator==(const TextArea&) const = default;
 };
 
-class SoftwareUpdateLogic {
+class SoftwareUpdateLogic : public devlink::PollFirmware {
 public:
     static constexpr int kStateIdle = 0;
     static constexpr int kStateRunning = 2;
@@ -40,6 +41,16 @@ public:
 
     // The main window starts an update: phase 2 (waiting for the poll thread), state 2.
     void Start();
+    // The main window's request to the poll thread, with the checked image file (header included)
+    // that the upload sends; it stands until the dialog is closed. The image is not touched while
+    // the request stands.
+    void Request(const std::vector<uint8_t>& image) {
+        image_ = image;
+        requested_.store(1);
+    }
+    void EndRequest() { requested_.store(0); }
+    // How the poll thread's result reaches the dialog (a post to its window).
+    void SetResultPost(std::function<void(uint32_t result)> post) { post_ = std::move(post); }
     // What the window is to show now; a running update starts its animation again from 0.
     View Refresh();
     // The animation timer: the bar's new position while the image goes out, else -1 (the bar
@@ -50,7 +61,7 @@ public:
     void OnResult(uint32_t result);
 
     int State() const { return state_; }
-    int GetPhase() const { return phase_.load(); }
+    int GetPhase() const override { return phase_.load(); }
     int Tick() const { return tick_; }
     uint16_t CompletedFlag() const { return completed_; }
     uint16_t SecondValue() const { return second_; }
@@ -65,9 +76,15 @@ public:
     // unit's result with `post`. Runs only while the dialog waits for it (phase 2).
     void RunFirmwareUpdate(devlink::UsbLink& link, const std::vector<uint8_t>& file,
                            std::function<void(uint32_t result)> post);
+    // The same with the requested image, posting with the dialog's post.
+    bool UpdateRequested() const override { return requested_.load() != 0; }
+    void RunFirmwareUpdate(devlink::UsbLink& link) override { RunFirmwareUpdate(link, image_, post_); }
 
 private:
     int state_ = kStateIdle;  // user interface thread only
+    std::atomic<int> requested_{0};
+    std::vector<uint8_t> image_;  // written only while no request stands
+    std::function<void(uint32_t)> post_;
     std::atomic<int> phase_{0};  // written by the poll thread, read by the timer
     int tick_ = 0;
     uint16_t completed_ = 0;

@@ -16,6 +16,8 @@ public:
     void RunFinalize(devlink::UsbLink& link) { logic_.RunFinalize(link); }
     bool Succeeded() const { return logic_.Succeeded(); }
     const UpdateDspLogic& Logic() const { return logic_; }
+    // The write's and FINALIZE's request and run, as the poll thread serves them.
+    UpdateDspLogic& Flow() { return logic_; }
 
 protected:
     void Tick() override { logic_.OnTimer(); }

@@ -1,8 +1,9 @@
 // Writing the whole tuning to the device, and FINALIZE: the question (or none), the run the poll
 // thread performs, the bar, the result, and the user's answer as 0x8036 (0, x) to the main window.
 //
-// Threads: the user interface thread calls Start, the timer, the buttons and the result; the poll
-// thread reads the state and calls SetStateAndSend and RunFinalize, and reports only by posting.
+// Threads: the user interface thread calls Start, the timer, the buttons and the result, and raises
+// and withdraws the main window's request; the poll thread reads the request and the state and
+// calls SetStateAndSend and RunFinalize, and reports only by posting.
 #pragma once
 
 #include <atomic>
@@ -10,6 +11,7 @@
 #include <string>
 
 #include "dialogs/dialog_view.h"
+#include "link/poll_flows.h"
 
 namespace devlink {
 class UsbLink;
@@ -28,7 +30,7 @@ constexpr const char* kUpdateFailedKeptText =
 constexpr const char* kFinalizeWarningText =
     "FINALIZE stores the current settings in 'darvix' permanently. Press 'Yes' to proceed.";
 
-class UpdateDspLogic {
+class UpdateDspLogic : public devlink::PollUpdate {
 public:
     // States: 0 idle or finished, 1 running (the poll thread may work), 2 write begun (0xA5 sent)
     // or FINALIZE taken by the poll thread, 3 write or FINALIZE ended.
@@ -55,12 +57,22 @@ public:
     // 0x803E from the poll thread.
     void OnFinalizeResult(int failed, uint32_t result);
 
+    // The main window's request to the poll thread, from the dialog's start until its end: the
+    // write, or FINALIZE.
+    void Request(bool finalize) { (finalize ? finalize_ : write_).store(1); }
+    void EndRequest() {
+        finalize_.store(0);
+        write_.store(0);
+    }
+
     // Poll thread.
-    int GetState() const { return state_.load(); }
+    bool WriteRequested() const override { return write_.load() != 0; }
+    bool FinalizeRequested() const override { return finalize_.load() != 0; }
+    int GetState() const override { return state_.load(); }
     // Stores the state; with a link, 2 sends 0xA5 and 3 sends 0xA6.
-    void SetStateAndSend(devlink::UsbLink* link, int state);
+    void SetStateAndSend(devlink::UsbLink* link, int state) override;
     // Only a FINALIZE that is running and not yet given up (state 1); anything else sends nothing.
-    void RunFinalize(devlink::UsbLink& link);
+    void RunFinalize(devlink::UsbLink& link) override;
 
     // The outcome of the last run, for the main window when the dialog ends.
     bool Succeeded() const { return succeeded_; }
@@ -75,6 +87,8 @@ private:
     void ShowResult(bool success);
 
     DialogView& view_;
+    std::atomic<int> write_{0};
+    std::atomic<int> finalize_{0};
     std::atomic<int> state_{0};
     // Set by the poll thread when the write ended on a link that failed or closed under it.
     std::atomic<int> writeLost_{0};

@@ -42,6 +42,8 @@ public:
     // Poll thread: the device exchanges of the raised request words. Online the detections wait
     // for the unit; their results come back as posted messages.
     int ServeRequests(devlink::UsbLink& link) { return server_.ServeRequests(&link); }
+    // The wizard's running word and its exchanges, as the poll thread serves them.
+    WizardServer& Flow() { return server_; }
     // A read-back's input configuration and routing into the wizard (user interface thread).
     int ParseDeviceConfig(const uint8_t* frame, size_t length) {
         return logic_.ParseDeviceConfig(frame, length);

@@ -4,16 +4,19 @@
 // the input configuration, the input and output detections with their status replies, the routing
 // and output map at the end, the master level restored on a cancel).
 //
-// Threads: ServeRequests runs on the poll thread only. It reads the request words, copies the
+// Threads: the main window raises the running word while the wizard is open and withdraws it when
+// it ends. ServeRequests runs on the poll thread only. It reads the request words, copies the
 // record the user-interface thread published (WizardLogic::ServedRecord) and touches no window;
 // what it has to tell or ask the window goes through WizardServeHost, which the window implements
 // with PostMessageA and a bounded SendMessageTimeoutA.
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 
 #include "dialogs/wizard_logic.h"
 #include "link/frame.h"
+#include "link/poll_flows.h"
 #include "link/usb_link.h"
 
 namespace dialogs {
@@ -52,9 +55,15 @@ devlink::Frame BuildOutputMeasureRequest();  // 0x83
 devlink::Frame BuildRoutingMessage(const WizardIoRecord& record);
 devlink::Frame BuildMessage18(const WizardIoRecord& record);
 
-class WizardServer {
+class WizardServer : public devlink::PollWizard {
 public:
     WizardServer(WizardLogic& logic, WizardServeHost& host) : logic_(logic), host_(host) {}
+
+    // The main window: the wizard is open (its requests take the poll thread's cycles before the
+    // other flows), or not (they are served in the idle cycle only).
+    void SetRunning(bool running) { running_.store(running ? 1 : 0); }
+    bool WizardRunning() const override { return running_.load() != 0; }
+    int ServeRequests(devlink::UsbLink& link) override { return ServeRequests(&link); }
 
     // One pass over the raised request words, in their fixed order. Returns non-zero when
     // anything was served. A null link serves nothing. A detection waits in the link's one reply
@@ -69,6 +78,7 @@ private:
 
     WizardLogic& logic_;
     WizardServeHost& host_;
+    std::atomic<int> running_{0};
     // Poll thread only: a detection's abort (0xB2 with 1) has taken the unit out of wizard mode.
     bool outOfWizardMode_ = false;
 };

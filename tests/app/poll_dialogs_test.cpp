@@ -1,5 +1,5 @@
 // The poll thread serving the write-to-device dialog and the read-back on the simulated unit, with
-// the dialog's real logic behind the host: the order of a write, FINALIZE's outcomes, and a
+// the dialog's real logic as the loop's flow: the order of a write, FINALIZE's outcomes, and a
 // read-back of an unplugged unit that ends each wait at its first poll.
 #include <gtest/gtest.h>
 
@@ -20,42 +20,30 @@ using namespace app;
 
 namespace {
 
-// Every page's full send stands in as three working-mode frames.
-class DialogHost : public PollHost {
+// The application's own flows: "Com" is 1, and every page's full send stands in as three
+// working-mode frames.
+class AppFlows : public devlink::ComSetting, public devlink::PollSenders {
 public:
-    explicit DialogHost(dialogs::UpdateDspLogic& update) : update_(update) {}
-    int32_t GetComSetting() override { return 1; }
-    void SetComSetting(int32_t) override {}
-    void DumpDeviceState(devlink::UsbLink&) override {}
-    void SendResetDevice(devlink::UsbLink&) override {}
-    void SendWorkingMode(devlink::UsbLink&) override {}
-    bool DynEqDialogExists() override { return true; }
-    void DynEqSendPending(devlink::UsbLink&) override {}
-    bool WizardExists() override { return true; }
-    int WizardServeRequests(devlink::UsbLink&) override { return 0; }
-    int ScanStep(devlink::UsbLink&) override { return 0; }
-    bool UpdateDialogExists() override { return true; }
-    int UpdateDialogState() override { return update_.GetState(); }
-    void UpdateSetStateAndSend(devlink::UsbLink& link, int state) override { update_.SetStateAndSend(&link, state); }
-    void RunFinalize(devlink::UsbLink& link) override { update_.RunFinalize(link); }
-    bool FirmwareDialogExists() override { return true; }
-    int FirmwarePhase() override { return 0; }
-    void RunFirmwareUpdate(devlink::UsbLink&) override {}
+    int32_t Get() override { return 1; }
+    void Set(int32_t) override {}
     void MarkAllDirty() override { marked = true; }
+    bool TakeRoutingResend() override { return false; }
     void SendRoutingAndSources(devlink::UsbLink&) override {}
     void SendAllPending(devlink::UsbLink& link) override {
         for (int i = 0; i < 3; ++i)
             link.Send(devlink::BuildSimpleFrame(devlink::kNodeDsp, devlink::DeviceCommand::WorkingMode));
     }
+    bool TakeExternalSourceResend() override { return false; }
     void RequestExternalSourceResend(devlink::UsbLink&) override {}
-    void IdleSenders(devlink::UsbLink&) override { ++idle; }
+    void SendIdle(devlink::UsbLink&) override { ++idle; }
 
     std::atomic<bool> marked{false};
     std::atomic<int> idle{0};
-
-private:
-    dialogs::UpdateDspLogic& update_;
 };
+
+}  // namespace
+
+namespace {
 
 class PollDialogTest : public ::testing::Test {
 protected:
@@ -80,7 +68,11 @@ protected:
             devlink::UsbLink* p = &link;
             sleeper.SetReceiver([p] { return p->ReceiverIdleCount(); });
         };
-        loop = std::make_unique<PollLoop>(requests, host, notifier, sleeper, config);
+        PollFlows flows;
+        flows.com = &host;
+        flows.senders = &host;
+        flows.update = &update;
+        loop = std::make_unique<PollLoop>(requests, flows, notifier, sleeper, config);
         thread = std::thread([this] { loop->Run(); });
         ASSERT_TRUE(WaitFor([&] { return host.idle.load() > 0; }));
     }
@@ -106,8 +98,8 @@ protected:
     devlink::RecordingNotifier notifier;
     dialogtest::RecordingView view;
     dialogs::UpdateDspLogic update{view};
-    DialogHost host{update};
-    PollRequests requests;
+    AppFlows host;
+    LinkRequests requests;
     std::unique_ptr<PollLoop> loop;
     std::thread thread;
 };
@@ -119,7 +111,7 @@ TEST_F(PollDialogTest, AWriteIsBracketedAndEndsInSuccess) {
     Start();
     const size_t before = bus.FramesFromPc(0).size();
     update.Start(0, 0, 0);  // the question: nothing may go out yet
-    requests.sendAll = 1;
+    update.Request(false);
     const uint64_t asked = clock.NowMs();
     ASSERT_TRUE(WaitFor([&] { return clock.NowMs() > asked + 2000; }));
     EXPECT_TRUE(CommandsAfter(before).empty());
@@ -142,7 +134,7 @@ TEST_F(PollDialogTest, AWriteWhoseUnitVanishesMidwayFails) {
     }
     Start();
     update.Start(0, 1, 0);
-    requests.sendAll = 1;
+    update.Request(false);
     ASSERT_TRUE(WaitFor([&] { return update.GetState() == 3; }));
     update.OnTimer();
     EXPECT_FALSE(update.Succeeded());
@@ -156,7 +148,7 @@ TEST_F(PollDialogTest, FinalizeWaitsForItsLateResult) {
     bus.AddUnit(unit);
     Start();
     update.Start(1, 0, 0);
-    requests.finalize = 1;
+    update.Request(true);
     const uint64_t asked = clock.NowMs();
     update.OnButton(dialogs::DlgButton::Yes);
     ASSERT_TRUE(WaitFor([&] { return !view.SelfPosts().empty(); }));
@@ -174,7 +166,7 @@ TEST_F(PollDialogTest, FinalizeWithAFailingResult) {
     bus.AddUnit(unit);
     Start();
     update.Start(0, 0, 1);
-    requests.finalize = 1;
+    update.Request(true);
     ASSERT_TRUE(WaitFor([&] { return !view.SelfPosts().empty(); }));
     EXPECT_EQ(view.SelfPosts().back(), (dialogtest::Post{ui::MsgFinalizeResult, 0, 0}));
     update.OnFinalizeResult(0, 0);
@@ -187,8 +179,7 @@ TEST_F(PollDialogTest, AReadBackOfAnUnpluggedUnitFailsThriceWithoutWaitingOut) {
     bus.Unplug(0);
     sleeper.Clear();
     for (int attempt = 1; attempt <= 3; ++attempt) {
-        requests.readDone = 0;
-        requests.readFromDevice = 1;
+        requests.RequestReadBack();
         ASSERT_TRUE(WaitFor([&] { return notifier.Posts(kMsgReadBackDone).size() == static_cast<size_t>(attempt); }));
         EXPECT_EQ(notifier.Posts(kMsgReadBackDone).back().wParam, 0u);
     }

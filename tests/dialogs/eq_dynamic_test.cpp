@@ -2,10 +2,12 @@
 // flow with its status texts, the close decisions and the Dynamic Equalization On/Off menu's switch.
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <cfloat>
 #include <cmath>
 #include <cstring>
 #include <limits>
+#include <thread>
 
 #include "app/pending_commands.h"
 #include "dsp/eq.h"
@@ -263,8 +265,7 @@ namespace {
 TEST(DynEqSwitch, MenuSwitchLivesInTheDialog) {
     Dialog d;
     app::PendingCommands pending;
-    pending.SetSwitchStore([&] { return d.logic.GetSwitchValue(); },
-                           [&](uint32_t off) { d.logic.SetSwitchValue(off); });
+    pending.SetSwitchStore(&d.logic.Switches());
     d.logic.SetDeviceState(2, 0);
     pending.SetDynamicEqSwitch(1);
     EXPECT_EQ(pending.DynamicEqSwitch(), 1u);
@@ -281,6 +282,47 @@ TEST(DynEqSwitch, MenuSwitchLivesInTheDialog) {
     d.link.frames.clear();
     EXPECT_TRUE(pending.SendPendingDynamicEq(d.link.sender));
     EXPECT_EQ(ToHex(d.link.frames[0]), "46 5A 00 07 95 01 3D");
+}
+
+// The menu's switch, preset changes and a read-back's switches on the user interface thread while
+// the poll thread sends the menu's 0x95 and the dialog's messages: one lock guards the switches, so
+// every frame is whole, and once both stop the last choice is what goes out in both messages.
+TEST(DynEqSwitch, MenuAndPollThreadAtOnce) {
+    Dialog d;
+    app::PendingCommands pending;
+    pending.SetSwitchStore(&d.logic.Switches());
+    d.logic.OnModeClicked(dialogs::kDynEqEasy);
+    std::atomic<bool> stop{false};
+    std::thread poll([&] {
+        while (!stop) {
+            pending.SendPendingDynamicEq(d.link.sender);
+            d.logic.MarkAllDirty();
+            d.logic.SendPendingChanges(&d.link.sender);
+        }
+    });
+    for (int i = 0; i < 400; ++i) {
+        pending.SetDynamicEqSwitch(static_cast<uint32_t>(i & 1));
+        d.logic.SetDeviceState(i % 4, 0);
+        if (i % 50 == 0) d.logic.Switches().SetAll({1, 0, 1, 0});
+    }
+    stop = true;
+    poll.join();
+    for (const devlink::Frame& f : d.link.frames) {
+        ASSERT_TRUE(devlink::FrameChecksumValid(f.data(), f.size() - 1));
+        if (f[4] == 0x95) EXPECT_LE(f[5], 1);
+    }
+    d.logic.SetDeviceState(1, 0);
+    pending.SetDynamicEqSwitch(1);
+    d.link.frames.clear();
+    EXPECT_TRUE(pending.SendPendingDynamicEq(d.link.sender));
+    ASSERT_EQ(d.link.frames.size(), 1u);
+    EXPECT_EQ(ToHex(d.link.frames[0]), "46 5A 00 07 95 00 3C");
+    d.logic.MarkAllDirty();
+    d.link.frames.clear();
+    d.logic.SendPendingChanges(&d.link.sender);
+    ASSERT_FALSE(d.link.frames.empty());
+    EXPECT_EQ(d.link.frames[0][4], 0x8B);
+    EXPECT_EQ(d.link.frames[0][6], 0) << "preset 1 is off";
 }
 
 }  // namespace

@@ -509,7 +509,9 @@ class InputSetup(WizardCase):
         for run in (1, 2):
             first = self.wait_frame(received(cmd.InputDetectStatus, 0x80, length=7), since=mark)
             self.until(lambda: self.usable(back), 10, "Back usable", fail=f"run {run}: the setup still waits after a damaged status")
-            self.assertEqual(self.flags(next_button), (1, 0), "Next usable after a damaged status")
+            # The buttons are read one at a time, while the wizard may still be setting them.
+            self.until(lambda: self.flags(next_button) == (1, 0), 5, "Next shown and disabled",
+                       fail=f"run {run}: Next is not shown disabled after a damaged status")
             self.wait_frame(sent(cmd.WizardEnd, 0x01, whole=True), 5, since=first.index)
             if run == 1:
                 time.sleep(0.3)

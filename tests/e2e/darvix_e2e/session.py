@@ -636,6 +636,9 @@ class Case(unittest.TestCase):
         except DriverError:
             self.fail("no file-name field")
         self.post(dlg, WM_COMMAND, IDOK, 0, settle=settle)
+        # Until it has gone from the screen: it is a "#32770" window as the program's boxes are, and
+        # a next step that waits for a box must not take this one on its way out.
+        self.until(lambda: not (self.state(dlg) or [False])[0], 5, "the file dialog closed", fail=False)
         return dlg
 
     def wait_file(self, path, what, timeout=10):
