@@ -37,14 +37,17 @@ Frame DataFrame(const std::vector<uint8_t>& file, size_t from, size_t n, uint32_
     return f;
 }
 
+// One unit that keeps the firmware images it is sent.
+void AddFirmwareUnit(SimHarness& h, sim::FirmwareStore& store) {
+    h.AddUnit();
+    auto g = h.bus.Lock();
+    sim::InstallFirmwareStore(h.bus.unit(0), store);
+}
+
 class UploadTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        h.AddUnit();
-        {
-            auto g = h.bus.Lock();
-            sim::InstallFirmwareStore(h.bus.unit(0), store);
-        }
+        AddFirmwareUnit(h, store);
         link = h.MakeLink();
         ASSERT_EQ(link->Open(1), 1);
         h.bus.ClearTraces();
@@ -303,11 +306,7 @@ TEST(FirmwareUpload, AFailedLinkEndsTheResultWaitAtOnce) {
         SCOPED_TRACE(c.what);
         SimHarness h;
         sim::FirmwareStore store;
-        h.AddUnit();
-        {
-            auto g = h.bus.Lock();
-            sim::InstallFirmwareStore(h.bus.unit(0), store);
-        }
+        AddFirmwareUnit(h, store);
         auto link = h.MakeLink();
         ASSERT_EQ(link->Open(1), 1);
         std::atomic<int> phase{kFirmwarePhaseWaiting};
@@ -388,11 +387,7 @@ TEST_F(UploadTest, ALineThatGivesUpEndsTheImageByItsBound) {
         SCOPED_TRACE(c.name);
         SimHarness h;
         sim::FirmwareStore store;
-        h.AddUnit();
-        {
-            auto g = h.bus.Lock();
-            sim::InstallFirmwareStore(h.bus.unit(0), store);
-        }
+        AddFirmwareUnit(h, store);
         auto link = h.MakeLink();
         ASSERT_EQ(link->Open(1), 1);
         h.bus.ClearTraces();
@@ -452,11 +447,7 @@ TEST_F(UploadTest, TheProgramsStopEndsTheUploadWithinTwoSeconds) {
         SCOPED_TRACE(c.name);
         SimHarness h;
         sim::FirmwareStore store;
-        h.AddUnit();
-        {
-            auto g = h.bus.Lock();
-            sim::InstallFirmwareStore(h.bus.unit(0), store);
-        }
+        AddFirmwareUnit(h, store);
         auto link = h.MakeLink();
         std::atomic<int> stop{0};
         link->SetCancel(&stop);

@@ -18,9 +18,7 @@
 #include "model/tables.h"
 #include "model/tuning_receive.h"
 #include "model/tuning_section.h"
-#include "page_doubles.h"
-#include "sim/tuning_store.h"
-#include "tests/link/link_harness.h"
+#include "sim_unit_page.h"
 #include "view_doubles.h"
 
 namespace {
@@ -104,33 +102,10 @@ Received Decode(const devlink::Frame& f) {
     return r;
 }
 
-// The tuning page with every collaborator (the real channel map and car view), online, and a
-// simulated unit that keeps what it is sent, behind an open link.
-class BulkPage {
+// The tuning page over the simulated unit, with what these tests do to it.
+class BulkPage : public pagetest::SimUnitPage<> {
 public:
-    explicit BulkPage(bool connected = true) : unit(h.AddUnit()), map(&messages) {
-        {
-            auto g = h.bus.Lock();
-            sim::InstallTuningStore(unit, store);
-        }
-        link = h.MakeLink();
-        EXPECT_EQ(link->Open(1), 1);
-        settings.CreateKeys();
-        pages::DspPageViews v;
-        v.chart = &chart;
-        v.channelMap = &map;
-        v.carView = &car;
-        v.prompter = &prompter;
-        v.settings = &settings;
-        v.messages = &messages;
-        logic = std::make_unique<pages::DSPSettingLogic>(v, connected);
-        M().ClearAllDirty();
-    }
-    ~BulkPage() { link->Close(); }
-
-    model::TuningModel& M() { return logic->Model(); }
-    model::DspChannelRecord& R(int output) { return M().Record(M().CurrentPreset(), output); }
-    intptr_t Send(const pages::Notification& n) { return logic->Send(n); }
+    BulkPage() { M().ClearAllDirty(); }
 
     // One pass of the idle cycle's tuning sender over the link; what the unit received.
     std::vector<Received> Cycle() {
@@ -159,20 +134,6 @@ public:
             if (it->id == ui::MsgMuteFlagsChanged && it->wParam == 0) return it->mutes;
         return {};
     }
-
-    // Declared first: the unit's handlers use it until the bus is gone.
-    sim::TuningStore store;
-    linktest::SimHarness h;
-    sim::SimUnit& unit;
-    std::unique_ptr<devlink::UsbLink> link;
-
-    pagetest::RecordingChart chart;
-    viewtest::RecordingMessages messages;
-    pages::ChannelMapLogic map;
-    pages::CarChannelLogic car;
-    pagetest::ScriptedPrompter prompter;
-    os::MemorySettings settings;
-    std::unique_ptr<pages::DSPSettingLogic> logic;
 };
 
 // The curves shown since the last hiding of them all.

@@ -16,9 +16,7 @@
 #include "link/bytes.h"
 #include "model/tables.h"
 #include "model/tuning_receive.h"
-#include "page_doubles.h"
-#include "sim/tuning_store.h"
-#include "tests/link/link_harness.h"
+#include "sim_unit_page.h"
 
 namespace {
 
@@ -93,34 +91,10 @@ void ExpectCutOffs(const XoFrame& x, int type, float lp, float hp) {
 
 uint32_t CrossoverCurve(int position, int kind) { return static_cast<uint32_t>(1 + 2 * kind + 24 * position); }
 
-// The tuning page with the real channel map and car view, a chart that keeps the curves it was
-// given, and one simulated unit behind a USB link that the page's send cycle writes through.
-class ChainPage {
+// The tuning page over the simulated unit, with a chart that keeps the curves it was given.
+class ChainPage : public pagetest::SimUnitPage<CurveChart> {
 public:
-    ChainPage() : unit(h.AddUnit()), map(&messages) {
-        {
-            auto g = h.bus.Lock();
-            sim::InstallTuningStore(unit, store);
-        }
-        link = h.MakeLink();
-        EXPECT_EQ(link->Open(1), 1);
-        settings.CreateKeys();
-        pages::DspPageViews v;
-        v.chart = &chart;
-        v.channelMap = &map;
-        v.carView = &car;
-        v.prompter = &prompter;
-        v.settings = &settings;
-        v.messages = &messages;
-        logic = std::make_unique<pages::DSPSettingLogic>(v, true);
-        h.bus.ClearTraces();
-    }
-    ~ChainPage() {
-        if (link) link->Close();
-    }
-
-    model::TuningModel& M() { return logic->Model(); }
-    model::DspChannelRecord& R(int output) { return M().Record(M().CurrentPreset(), output); }
+    ChainPage() { h.bus.ClearTraces(); }
 
     // A plain click on one row of the channel map.
     void ClickRow(int row) {
@@ -169,20 +143,6 @@ public:
         return out;
     }
     int otherPresets = 0;
-
-    // Declared first: the unit's handlers use it until the bus is gone.
-    sim::TuningStore store;
-    linktest::SimHarness h;
-    sim::SimUnit& unit;
-    std::unique_ptr<devlink::UsbLink> link;
-
-    CurveChart chart;
-    viewtest::RecordingMessages messages;
-    pages::ChannelMapLogic map;
-    pages::CarChannelLogic car;
-    pagetest::ScriptedPrompter prompter;
-    os::MemorySettings settings;
-    std::unique_ptr<pages::DSPSettingLogic> logic;
 };
 
 // One output's crossover: its filter type and cut-offs.
