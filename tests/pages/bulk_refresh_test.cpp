@@ -136,17 +136,6 @@ public:
     }
 };
 
-// The curves shown since the last hiding of them all.
-std::set<uint32_t> ShownCurves(const pagetest::RecordingChart& chart) {
-    std::set<uint32_t> shown;
-    for (const pagetest::ChartCall& c : chart.calls) {
-        if (c.op == "ShowAllCurves") shown.clear();
-        if (c.op == "ShowCurve" && c.flag) shown.insert(static_cast<uint32_t>(c.id));
-        if (c.op == "ShowCurve" && !c.flag) shown.erase(static_cast<uint32_t>(c.id));
-    }
-    return shown;
-}
-
 uint32_t EqId(int row) { return model::ParamIndex(0, kSpeakers[row][1], kSpeakers[row][0]); }
 uint32_t XoId(int row) { return model::ParamIndex(1, kSpeakers[row][1], kSpeakers[row][0]); }
 
@@ -233,7 +222,7 @@ TEST(BulkRefresh, EditsAfterEveryBulkChangeGoToTheEditedChannelWithItsOwnValues)
                 curves.insert({EqId(r), XoId(r)});
                 triples.insert(triples.end(), {kSpeakers[r][0], kSpeakers[r][1], r});
             }
-            EXPECT_EQ(ShownCurves(p.chart), curves);
+            EXPECT_EQ(p.chart.Shown(), curves);
             const auto sums = p.chart.Of("ShowSumResponse");
             ASSERT_FALSE(sums.empty());
             if (sel.rows.size() >= 2) {

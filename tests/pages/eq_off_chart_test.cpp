@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <limits>
 #include <memory>
@@ -189,20 +190,12 @@ namespace {
 // the chart's curve of that channel far below anything the sliders make, every point a number.
 TEST(SilencedBandChart, ASetupFileWithMinusInfinityShowsTheFloorLevel) {
     ChartPage page;
-    std::vector<uint8_t> bytes;
-    model::SectionWriter w(bytes);
-    w.WriteU32(5072);
-    w.WriteU32(76);
-    w.WriteU32(1);
-    for (uint32_t p = 0; p < 4; ++p) {
-        w.WriteU32(p);
-        for (int o = 0; o < 8; ++o) {
-            model::DspChannelRecord r = page.logic->Model().Record(p, o);
-            if (o == 0) r.EQGain[17] = -std::numeric_limits<float>::infinity();  // 1 kHz
-            w.WriteBytes(&r, sizeof r);
-        }
+    std::array<std::vector<model::DspChannelRecord>, 4> presets;
+    for (int p = 0; p < 4; ++p) {
+        for (int o = 0; o < 8; ++o) presets[p].push_back(page.logic->Model().Record(p, o));
+        presets[p][0].EQGain[17] = -std::numeric_limits<float>::infinity();  // 1 kHz
     }
-    for (int i = 0; i < 4; ++i) w.WriteU32(0);
+    const std::vector<uint8_t> bytes = pagetest::SetupSection(presets);
     model::TuningSection section(page.logic->Model());
     model::SectionReader in(bytes);
     const model::SectionContext setup;

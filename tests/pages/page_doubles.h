@@ -4,13 +4,16 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <deque>
 #include <initializer_list>
 #include <memory>
+#include <set>
 #include <sstream>
 #include <string>
 #include <vector>
 
+#include "model/tuning_section.h"
 #include "os/settings.h"
 #include "pages/car_channel_logic.h"
 #include "pages/channel_map_logic.h"
@@ -72,6 +75,16 @@ public:
     void SetLine(int, const char*) override {}
     void RefreshText(bool) override {}
 
+    // The curves shown since the last hiding of them all.
+    std::set<uint32_t> Shown() const {
+        std::set<uint32_t> shown;
+        for (const ChartCall& c : calls) {
+            if (c.op == "ShowAllCurves") shown.clear();
+            if (c.op == "ShowCurve" && c.flag) shown.insert(static_cast<uint32_t>(c.id));
+            if (c.op == "ShowCurve" && !c.flag) shown.erase(static_cast<uint32_t>(c.id));
+        }
+        return shown;
+    }
     std::vector<ChartCall> Of(const std::string& op) const {
         std::vector<ChartCall> out;
         for (const ChartCall& c : calls)
@@ -182,5 +195,20 @@ public:
     msgtest::RecordingLink link;
     std::unique_ptr<pages::DSPSettingLogic> logic;
 };
+
+// The raw bytes of a setup file's tuning section holding the records of presets[p] in preset p.
+inline std::vector<uint8_t> SetupSection(const std::array<std::vector<model::DspChannelRecord>, 4>& presets) {
+    std::vector<uint8_t> bytes;
+    model::SectionWriter w(bytes);
+    w.WriteU32(5072);
+    w.WriteU32(76);
+    w.WriteU32(1);
+    for (uint32_t p = 0; p < 4; ++p) {
+        w.WriteU32(p);
+        for (const model::DspChannelRecord& r : presets[p]) w.WriteBytes(&r, sizeof r);
+    }
+    for (int i = 0; i < 4; ++i) w.WriteU32(0);
+    return bytes;
+}
 
 }  // namespace pagetest

@@ -76,21 +76,6 @@ TEST(TuningPageEffects, ConstructionSendsTheIconOfEveryDefaultSpeaker) {
     }
 }
 
-// The raw bytes of a setup file's tuning section holding these records in all four presets.
-std::vector<uint8_t> SetupSection(const std::vector<model::DspChannelRecord>& records) {
-    std::vector<uint8_t> bytes;
-    model::SectionWriter w(bytes);
-    w.WriteU32(5072);
-    w.WriteU32(76);
-    w.WriteU32(1);
-    for (uint32_t p = 0; p < 4; ++p) {
-        w.WriteU32(p);
-        for (const model::DspChannelRecord& r : records) w.WriteBytes(&r, sizeof r);
-    }
-    for (int i = 0; i < 4; ++i) w.WriteU32(0);
-    return bytes;
-}
-
 // Every operation that gives the outputs new speakers clears the level icons, then sends one per
 // output it assigns; a setup load sends one per output of preset 0 that is assigned, in use and
 // has a passive-crossover variant.
@@ -120,7 +105,7 @@ TEST(TuningPageEffects, EveryNewLayoutClearsTheIconsThenSendsOnePerOutput) {
              records[2].passiveVariant = -1;
              records[4].inUse = 0;
              records[6].output = records[6].position = records[6].kind = -1;
-             const std::vector<uint8_t> bytes = SetupSection(records);
+             const std::vector<uint8_t> bytes = pagetest::SetupSection({records, records, records, records});
              model::TuningSection section(p.M());
              model::SectionReader in(bytes);
              const model::SectionContext setup;
@@ -177,17 +162,6 @@ void MarkPresetB(EffectsPage& p) {
     for (int o = 0; o < 8; ++o) p.M().Record(1, o).EQGain[4] = 1.0f + static_cast<float>(o);
 }
 
-// The curves shown since the last hiding of them all.
-std::set<uint32_t> ShownCurves(const pagetest::RecordingChart& chart) {
-    std::set<uint32_t> shown;
-    for (const pagetest::ChartCall& c : chart.calls) {
-        if (c.op == "ShowAllCurves") shown.clear();
-        if (c.op == "ShowCurve" && c.flag) shown.insert(static_cast<uint32_t>(c.id));
-        if (c.op == "ShowCurve" && !c.flag) shown.erase(static_cast<uint32_t>(c.id));
-    }
-    return shown;
-}
-
 TEST(TuningPageEffects, APresetSwitchKeepsSeveralRowsTheirSpeakersCurvesAndSum) {
     // Rows by output: 0 front left woofer, 1 midrange, 2 tweeter, 6 Subwoofer L.
     const int speakers[8][2] = {{0, 1}, {0, 2}, {0, 3}, {2, 1}, {2, 2}, {2, 3}, {4, 6}, {4, 4}};
@@ -223,7 +197,7 @@ TEST(TuningPageEffects, APresetSwitchKeepsSeveralRowsTheirSpeakersCurvesAndSum) 
             curves.insert({EqId(speakers[r][0], speakers[r][1]), XoId(speakers[r][0], speakers[r][1])});
         }
         EXPECT_EQ(p.chart.lastSum, triples);
-        EXPECT_EQ(ShownCurves(p.chart), curves);
+        EXPECT_EQ(p.chart.Shown(), curves);
         // The curve switches stay as they were.
         EXPECT_TRUE(p.chart.Of("ResetSwitches").empty());
         if (c.current >= 0) {
@@ -265,7 +239,7 @@ TEST(TuningPageEffects, APresetSwitchWithOneClickedRowShowsThatRow) {
     ASSERT_FALSE(sums.empty());
     EXPECT_FALSE(sums.back().flag);
     EXPECT_EQ(p.chart.Of("SetHighlight").back().id, EqId(0, 3));
-    EXPECT_EQ(ShownCurves(p.chart), (std::set<uint32_t>{EqId(0, 3), XoId(0, 3)}));
+    EXPECT_EQ(p.chart.Shown(), (std::set<uint32_t>{EqId(0, 3), XoId(0, 3)}));
 }
 
 // After a confirmed reset of the distances every output's trim is 0, so no row may keep its "fds"
