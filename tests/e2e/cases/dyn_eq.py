@@ -171,10 +171,8 @@ class DynamicEq(DynEqCase):
     # curves calibrated.
     CLOSE_WAYS = ("off", "advanced", "calibrated")
 
-    def open_and_close(self, main, way):
-        """Opens the dynamic-equalisation dialog, readies it the given way and closes it; returns
-        before the main window shows again."""
-        d = self.dyn_eq_open(main, "no dynamic-equalisation dialog")
+    def ready_to_close(self, d, way):
+        """Once the opened dialog has asked the unit to start, readies it to be closed the given way."""
         self.wait_frame(start(0))
         if way == "advanced":
             self.press(d, DynEq.ADVANCED)
@@ -184,6 +182,12 @@ class DynamicEq(DynEqCase):
             self.press(d, DynEq.EASY)
             self.wait_frame(mode(0))
             self.calibrate_both(d)
+
+    def open_and_close(self, main, way):
+        """Opens the dynamic-equalisation dialog, readies it the given way and closes it; returns
+        before the main window shows again."""
+        d = self.dyn_eq_open(main, "no dynamic-equalisation dialog")
+        self.ready_to_close(d, way)
         self.press(d, DynEq.CLOSE, settle=False)
         if way == "advanced":
             self.answer_box(DYN_EQ_OFF_QUESTION, 0)
@@ -235,15 +239,7 @@ class DynamicEq(DynEqCase):
                     "input-whole", "post", main, msg.MsgDynamicEqDialog, 1, 0, d, winpath(before_dialog), 20000
                 )
                 opened.append(took)
-                self.wait_frame(start(0))
-                if way == "advanced":
-                    self.press(d, DynEq.ADVANCED)
-                    self.wait_frame(mode(1))
-                    self.until(lambda: (self.state(d) or [0] * 6)[5] == DynEq.ADVANCED_HEIGHT, 5, "the full height")
-                if way == "calibrated":
-                    self.press(d, DynEq.EASY)
-                    self.wait_frame(mode(0))
-                    self.calibrate_both(d)
+                self.ready_to_close(d, way)
                 if way == "advanced":
                     self.press(d, DynEq.CLOSE, settle=False)
                     box = self.wait_window("#32770", DYN_EQ_OFF_QUESTION, 20000)
