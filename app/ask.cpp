@@ -34,8 +34,10 @@ bool AskRemembered(HWND owner, os::Settings& settings, os::Question question, co
 void TellUser(HWND owner, const char* text) {
     if (std::strlen(text) <= static_cast<size_t>(ui::MsgBox::kMaxText))
         AskUser(owner, text, ui::MbOk);
-    else
+    else {
+        const ui::ModalLoop loop;
         MessageBoxA(owner, text, "darvix", MB_OK | MB_ICONWARNING);
+    }
 }
 
 }  // namespace app

@@ -45,7 +45,8 @@ constexpr UINT_PTR kHeldTimer = 0x3202;
 constexpr UINT kHeldTimerMs = 50;
 
 // A box of this thread on the screen: the program's message boxes, the Credits, the system's file
-// dialogs and boxes are all windows of the dialog class.
+// dialogs and boxes are all windows of the dialog class. One of the program's own that is made but
+// not yet shown is counted by its modal loop.
 BOOL CALLBACK FindShownBox(HWND window, LPARAM found) {
     char name[16] = {};
     if (IsWindowVisible(window) && GetClassNameA(window, name, sizeof name) && std::strcmp(name, "#32770") == 0) {
@@ -56,6 +57,7 @@ BOOL CALLBACK FindShownBox(HWND window, LPARAM found) {
 }
 
 bool BoxShown() {
+    if (ui::ModalLoops() > 0) return true;
     bool found = false;
     EnumThreadWindows(GetCurrentThreadId(), FindShownBox, reinterpret_cast<LPARAM>(&found));
     return found;
@@ -600,8 +602,10 @@ LRESULT Darvix::OnWriteToDevice(HWND, WPARAM wParam, LPARAM lParam) {
         update_->Flow().Request(w.finalize);
         return 0;
     }
+    // Only a write that was itself the way out (FINALIZE, then close) ends the program or settles the
+    // close; a close asked for while a plain write ran waits for it and then asks its question.
     const WriteEnd end = DecideWriteEnd(update_->Flow().FinalizeRequested(), lParam != 0, update_->Succeeded(),
-                                        online_ != 0, closing_ != 0);
+                                        online_ != 0, update_->Logic().Closing());
     if (end.clearChanged) {
         changed_ = 0;
         members_.Walk(&Places::changes, [](Member& m) { m.ClearChanged(); });

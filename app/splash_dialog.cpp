@@ -21,6 +21,7 @@ void SplashDialog::Run(HWND parent, UINT templateId, bool showModeSelector, UINT
     showModeSelector_ = showModeSelector;
     bitmapId_ = bitmapId;
     ftdiResult_ = ftdiResult;
+    const ui::ModalLoop loop;
     DialogBoxParamA(ui::ModuleInstance(), MAKEINTRESOURCEA(templateId), parent, DialogProc,
                     reinterpret_cast<LPARAM>(this));
 }

@@ -23,6 +23,7 @@ BOOL ShowFileDialog(OPENFILENAMEA& ofn, bool save) {
         AskUser(ofn.hwndOwner, "The file dialog cannot be shown: comdlg32.dll could not be loaded.", ui::MbOk);
         return FALSE;
     }
+    const ui::ModalLoop loop;
     return dialog(&ofn);
 }
 

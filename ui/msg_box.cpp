@@ -37,8 +37,11 @@ MsgBox::MsgBox(HWND parent, UINT backgroundBitmapId, WndRect messageRect, WndRec
       buttonArea_(buttonAreaHeight == -1 ? kDefaultButtonArea : buttonAreaHeight) {
     CopyText(caption_, captionText);
     CopyText(message_, messageText);
-    DialogBoxParamA(ModuleInstance(), MAKEINTRESOURCEA(IDD_MSGBOX), parent, DialogProc,
-                    reinterpret_cast<LPARAM>(this));
+    {
+        const ModalLoop loop;
+        DialogBoxParamA(ModuleInstance(), MAKEINTRESOURCEA(IDD_MSGBOX), parent, DialogProc,
+                        reinterpret_cast<LPARAM>(this));
+    }
     Release();
 }
 

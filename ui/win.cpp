@@ -4,6 +4,14 @@ namespace ui {
 
 HINSTANCE ModuleInstance() { return GetModuleHandleA(nullptr); }
 
+namespace {
+thread_local int g_modalLoops = 0;
+}  // namespace
+
+ModalLoop::ModalLoop() { ++g_modalLoops; }
+ModalLoop::~ModalLoop() { --g_modalLoops; }
+int ModalLoops() { return g_modalLoops; }
+
 HCURSOR SystemCursor(LPCSTR id) {
     // The system's cursors are shared: every load gives the same handle, yet under Wine each load
     // asks the server three times about the display. Start-up makes a few hundred windows that

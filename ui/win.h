@@ -116,6 +116,20 @@ inline void ShowPainted(HWND window) {
     MsgWaitForMultipleObjects(0, nullptr, FALSE, 0, QS_ALLINPUT);
 }
 
+// A box or dialog of this thread running its own modal loop (a message box, the Credits, a file
+// dialog), counted from before it is made until it has gone. Such a dialog is shown only when its
+// loop first finds the queue empty, so a message handled before then would not find it on the
+// screen; the count tells that it is open all the same.
+class ModalLoop {
+public:
+    ModalLoop();
+    ~ModalLoop();
+    ModalLoop(const ModalLoop&) = delete;
+    ModalLoop& operator=(const ModalLoop&) = delete;
+};
+// How many modal loops this thread is in.
+int ModalLoops();
+
 // A sleeper for a wait on the user-interface thread (a dialog waiting for the poll thread to send
 // its message): meanwhile the thread's windows are painted whenever they ask to be (a box that
 // closed over one, a switch that changed), and what they painted reaches the screen; nothing else

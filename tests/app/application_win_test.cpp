@@ -8,6 +8,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "app/darvix.h"
 #include "app/page_members.h"
@@ -109,7 +110,9 @@ private:
         }
         if (!answered_) {
             answered_ = true;
-            if (HWND combo = GetDlgItem(dialog, app::SplashDialog::kComboId)) {
+            // The start-up dialog; the Credits use the same dialog with its mode list hidden.
+            HWND combo = GetDlgItem(dialog, app::SplashDialog::kComboId);
+            if (combo && IsWindowVisible(combo)) {
                 SendMessageA(combo, CB_SETCURSEL, static_cast<WPARAM>(start_), 0);
                 SendMessageA(dialog, WM_COMMAND, MAKEWPARAM(app::SplashDialog::kComboId, CBN_SELCHANGE),
                              reinterpret_cast<LPARAM>(combo));
@@ -309,20 +312,32 @@ TEST(Application, AChangeOnAnyPageKeepsTheWindowForTheExitQuestion) {
     }
 }
 
+// The read-back of start-up, waited for and closed with OK as the user does.
+void EndTheStartupReadBack(Session& s) {
+    auto* sync = s.Find<dialogs::SyncDspDlg>();
+    const DWORD end = GetTickCount() + 30000;
+    do s.Drain(20);
+    while ((!IsWindowVisible(sync->GetHwnd()) || sync->Logic().Running()) &&
+           static_cast<LONG>(GetTickCount() - end) < 0);
+    ASSERT_FALSE(sync->Logic().Running()) << "the read-back did not end within 30 s";
+    ASSERT_FALSE(sync->Logic().ShowsFailure());
+    s.Send(ui::MsgReadFromDevice, 0, 0);
+}
+
+// The write dialog's run, until the unit has taken everything (30 s at most).
+void WaitForTheWrite(Session& s, const char* what) {
+    auto* update = s.Find<dialogs::UpdateDspDlg>();
+    const DWORD end = GetTickCount() + 30000;
+    while (!update->Succeeded() && static_cast<LONG>(GetTickCount() - end) < 0) s.Drain(20);
+    ASSERT_TRUE(update->Succeeded()) << what << " did not end within 30 s";
+}
+
 // File > FINALIZE confirmed with YES, and OK once the unit has stored everything: every page's
 // changes are cleared.
 TEST(Application, AFinalizeThatSucceedsClearsTheChangesOfEveryPage) {
     Session s(Start::Target);
     ASSERT_TRUE(s.App().Online());
-    // The read-back of start-up first, closed with OK as the user does.
-    auto* sync = s.Find<dialogs::SyncDspDlg>();
-    const DWORD readEnd = GetTickCount() + 30000;
-    do s.Drain(20);
-    while ((!IsWindowVisible(sync->GetHwnd()) || sync->Logic().Running()) &&
-           static_cast<LONG>(GetTickCount() - readEnd) < 0);
-    ASSERT_FALSE(sync->Logic().Running()) << "the read-back did not end within 30 s";
-    ASSERT_FALSE(sync->Logic().ShowsFailure());
-    s.Send(ui::MsgReadFromDevice, 0, 0);
+    ASSERT_NO_FATAL_FAILURE(EndTheStartupReadBack(s));
     for (const Change& c : kChanges) c.mark(s);
 
     auto* update = s.Find<dialogs::UpdateDspDlg>();
@@ -330,9 +345,7 @@ TEST(Application, AFinalizeThatSucceedsClearsTheChangesOfEveryPage) {
     ASSERT_TRUE(IsWindowVisible(update->GetHwnd()));
     PostMessageA(update->GetHwnd(), ui::MsgButtonClicked, 0,
                  reinterpret_cast<LPARAM>(update->ButtonWindow(dialogs::DlgButton::Yes)));
-    const DWORD end = GetTickCount() + 30000;
-    while (!update->Succeeded() && static_cast<LONG>(GetTickCount() - end) < 0) s.Drain(20);
-    ASSERT_TRUE(update->Succeeded()) << "FINALIZE did not end within 30 s";
+    ASSERT_NO_FATAL_FAILURE(WaitForTheWrite(s, "FINALIZE"));
     for (const Change& c : kChanges) EXPECT_TRUE(c.changed(s)) << c.name << ": cleared before OK";
     PostMessageA(update->GetHwnd(), ui::MsgButtonClicked, 0,
                  reinterpret_cast<LPARAM>(update->ButtonWindow(dialogs::DlgButton::Ok)));
@@ -398,4 +411,88 @@ TEST(Application, APresetChosenReachesThePagesThatFollowIt) {
     EXPECT_EQ(s.Find<pages::DSPSetting>()->Model().CurrentPreset(), 2);
     EXPECT_EQ(s.Find<pages::OutputLevel>()->Logic().CurrentPreset(), 2);
     EXPECT_EQ(s.Find<dialogs::EqDynamicDlg>()->Logic().CurrentPreset(), 2);
+}
+
+// A close asked for while a plain write runs (the main window is disabled, but the system may
+// still ask it to close) waits for the write, and then asks its question: the write was not the
+// way out, so its end neither ends the program nor forgets the close.
+TEST(Application, ACloseDuringAPlainWriteAsksOnceTheWriteHasEnded) {
+    Session s(Start::Target);
+    ASSERT_TRUE(s.App().Online());
+    ASSERT_NO_FATAL_FAILURE(EndTheStartupReadBack(s));
+    s.Find<pages::DSPSetting>()->SetChanged(1);
+
+    auto* update = s.Find<dialogs::UpdateDspDlg>();
+    auto* exit = s.Find<dialogs::ExitDlg>();
+    s.Send(ui::MsgWriteToDevice, 1, ui::kWriteAtOnce);  // as after a file load
+    ASSERT_TRUE(IsWindowVisible(update->GetHwnd()));
+    s.Send(WM_CLOSE);
+    s.Drain(100);
+    EXPECT_FALSE(IsWindowVisible(exit->GetHwnd())) << "the question came over the running write";
+    ASSERT_NO_FATAL_FAILURE(WaitForTheWrite(s, "the write"));
+    PostMessageA(update->GetHwnd(), ui::MsgButtonClicked, 0,
+                 reinterpret_cast<LPARAM>(update->ButtonWindow(dialogs::DlgButton::Ok)));
+    s.Drain(300);
+    ASSERT_TRUE(IsWindow(s.Main())) << "the write's end closed the program without its question";
+    EXPECT_FALSE(IsWindowVisible(update->GetHwnd()));
+    EXPECT_TRUE(IsWindowVisible(exit->GetHwnd())) << "the close was forgotten";
+    ShowWindow(exit->GetHwnd(), SW_HIDE);
+}
+
+namespace {
+
+BOOL CALLBACK CountVisibleDialog(HWND w, LPARAM l) {
+    char name[16] = {};
+    GetClassNameA(w, name, sizeof name);
+    if (IsWindowVisible(w) && std::string(name) == "#32770") ++*reinterpret_cast<int*>(l);
+    return TRUE;
+}
+
+// The visible dialogs and boxes of this thread.
+int VisibleDialogs() {
+    int count = 0;
+    EnumThreadWindows(GetCurrentThreadId(), CountVisibleDialog, reinterpret_cast<LPARAM>(&count));
+    return count;
+}
+
+std::string TextOf(HWND window) {
+    char text[256] = {};
+    GetWindowTextA(window, text, sizeof text);
+    return text;
+}
+
+}  // namespace
+
+// Under the Credits box the unit reports a reset (the restart box) and then a lost link (the
+// question): each waits for the box before it, and they come one at a time, in that order.
+TEST(Application, BoxesAskedForUnderAnotherComeOneAtATimeInTheirOrder) {
+    Session s(Start::Target);
+    ASSERT_TRUE(s.App().Online());
+    ASSERT_NO_FATAL_FAILURE(EndTheStartupReadBack(s));
+    std::vector<std::string> shown;
+    std::vector<int> openTogether;
+    s.answer = [&](HWND box) {
+        shown.push_back(TextOf(box));
+        openTogether.push_back(VisibleDialogs());
+        if (shown.size() == 1) {
+            // The Credits: both messages arrive while it is open.
+            PostMessageA(s.Main(), ui::MsgRestartBox, 0, 0);
+            PostMessageA(s.Main(), ui::MsgLinkFailed, 1, 0);
+            s.Drain(200);
+            SendMessageA(box, WM_COMMAND, IDOK, 0);
+            return;
+        }
+        // The restart box with OK, the question with Cancel (the program goes offline).
+        Press(shown.size() == 2 ? 0 : 1)(box);
+    };
+    s.Send(ui::MsgCredits);
+    const DWORD end = GetTickCount() + 10000;
+    while (shown.size() < 3 && static_cast<LONG>(GetTickCount() - end) < 0) s.Drain(20);
+    s.Drain(100);
+    ASSERT_EQ(shown.size(), 3u);
+    EXPECT_EQ(shown[1], "Close this application and restart 'darvix' device.");
+    EXPECT_EQ(shown[2], "'darvix' device disconnected. Try to riconnect.");
+    EXPECT_EQ(openTogether, (std::vector<int>{1, 1, 1}));
+    EXPECT_FALSE(s.boxTimedOut);
+    EXPECT_FALSE(s.App().Online());
 }
