@@ -74,14 +74,9 @@ void Darvix::StartPollThread() {
     config.rescue = rescue_ != 0;
     config.versionMajor = version_[0];
     config.versionMinor = version_[1];
-    PollFlows flows;
+    PollFlows flows = DialogFlows();
     flows.com = this;
     flows.commands = &pending_;
-    flows.dynamicEq = eqDynamic_ ? &eqDynamic_->Flow() : nullptr;
-    flows.wizard = wizard_ ? &wizard_->Flow() : nullptr;
-    flows.scan = scan_ ? &scan_->Flow() : nullptr;
-    flows.update = update_ ? &update_->Flow() : nullptr;
-    flows.firmware = firmware_ ? &firmware_->Flow() : nullptr;
     flows.senders = this;
     poll_ = std::make_unique<PollLoop>(requests_, flows, notifier_, os::SystemSleeper(), config);
     pollThread_ = std::thread([this] { poll_->Run(); });
@@ -370,18 +365,17 @@ void Darvix::SetWorkingMode(int mode) {
     pending_.RequestWorkingMode();
 }
 
-PollRequests Darvix::StandingRequests() const {
-    PollRequests r;
-    r.scan = scan_ && scan_->Flow().ScanRequested();
-    r.readFromDevice = requests_.ReadBackRequested();
-    r.sendAll = update_ && update_->Flow().WriteRequested();
-    r.finalize = update_ && update_->Flow().FinalizeRequested();
-    r.firmwareUpdate = firmware_ && firmware_->Flow().UpdateRequested();
-    r.dynEqSend = eqDynamic_ && eqDynamic_->Flow().SendRequested();
-    r.wizardRunning = wizard_ && wizard_->Flow().WizardRunning();
-    r.connectDevice = requests_.DeviceToConnect();
-    return r;
+PollFlows Darvix::DialogFlows() const {
+    PollFlows flows;
+    flows.dynamicEq = eqDynamic_ ? &eqDynamic_->Flow() : nullptr;
+    flows.wizard = wizard_ ? &wizard_->Flow() : nullptr;
+    flows.scan = scan_ ? &scan_->Flow() : nullptr;
+    flows.update = update_ ? &update_->Flow() : nullptr;
+    flows.firmware = firmware_ ? &firmware_->Flow() : nullptr;
+    return flows;
 }
+
+PollRequests Darvix::StandingRequests() const { return RequestsOf(DialogFlows(), requests_); }
 
 bool Darvix::AnythingChanged() const {
     if (changed_) return true;

@@ -83,7 +83,8 @@ public:
     void LoadPresetFile(HWND owner, int slot);
     void SavePresetFile(HWND owner, int slot);
     void CopyPreset(int from, int to);
-    int ChooseFirmwareImage(HWND owner);
+    // 1 with the checked image file in `chosen` when the user chose one and confirmed it.
+    int ChooseFirmwareImage(HWND owner, std::vector<uint8_t>* chosen);
 
     void ResetSettings();
     void SetWorkingMode(int mode);
@@ -175,6 +176,8 @@ private:
     bool TakeTurn(DialogMessage m, UINT message, WPARAM wParam, LPARAM lParam);
     void Hold(UINT message, WPARAM wParam, LPARAM lParam);
     void ReleaseHeld();
+    // Goes ahead (true), or holds the message, as the turn says.
+    bool FollowTurn(DialogTurn turn, UINT message, WPARAM wParam, LPARAM lParam);
     // A flow's dialog has closed: the program ends when the flow says so; otherwise the messages
     // held while it was open come back.
     void EndFlow(bool endProgram);
@@ -185,6 +188,8 @@ private:
     devlink::UsbLink* PollLink() const;
     bool AnythingChanged() const;
     // The requests that stand now, for the one-dialog-at-a-time rule.
+    // The flows the dialogs serve to the poll thread.
+    PollFlows DialogFlows() const;
     PollRequests StandingRequests() const;
     void AfterLoad(int extSourceResult);
     // The idle cycle's and the write's senders, once every page and dialog exists.
@@ -218,8 +223,6 @@ private:
     int32_t deviceNumber_ = -1;
     LinkRequests requests_;
     ResendRequests resends_;
-    // The chosen image file as it was checked: the upload sends these bytes, not the file again.
-    std::vector<uint8_t> firmwareImage_;
     uint32_t restartPending_ = 0;
     uint32_t changed_ = 0;
     uint32_t closing_ = 0;

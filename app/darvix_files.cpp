@@ -130,7 +130,7 @@ void Darvix::CopyPreset(int from, int to) {
     if (online_) SendMessageA(main_, ui::MsgWriteToDevice, 1, ui::kWriteAtOnce);
 }
 
-int Darvix::ChooseFirmwareImage(HWND owner) {
+int Darvix::ChooseFirmwareImage(HWND owner, std::vector<uint8_t>* chosen) {
     // The filter names "*.bin"; the default extension follows it (the filter is what the user sees).
     const std::string path = ChooseFile(owner, false, "Setup Files (*.bin)", "*.bin", "bin");
     if (path.empty()) return 0;
@@ -149,7 +149,7 @@ int Darvix::ChooseFirmwareImage(HWND owner) {
     confirm.captionBitmap = 0;
     confirm.buttonAreaHeight = 60;
     if (pages::MsgBoxPrompter(owner).Ask(confirm).button != ui::MbOk) return 0;
-    firmwareImage_ = std::move(image);
+    *chosen = std::move(image);
     return 1;
 }
 

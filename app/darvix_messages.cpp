@@ -138,7 +138,11 @@ OpenBox Darvix::WhatIsOpenNow() const {
 }
 
 bool Darvix::TakeTurn(DialogMessage m, UINT message, WPARAM wParam, LPARAM lParam) {
-    switch (DecideDialogTurn(m, WhatIsOpenNow(), online_ != 0, rescue_ != 0)) {
+    return FollowTurn(DecideDialogTurn(m, WhatIsOpenNow(), online_ != 0, rescue_ != 0), message, wParam, lParam);
+}
+
+bool Darvix::FollowTurn(DialogTurn turn, UINT message, WPARAM wParam, LPARAM lParam) {
+    switch (turn) {
         case DialogTurn::Open:
             // Messages held before this one go first.
             if (held_.empty()) return true;
@@ -340,29 +344,18 @@ LRESULT Darvix::OnLinkFailed(HWND, WPARAM wParam, LPARAM lParam) {
         if (dsp_) dsp_->ShowCommError(0);
         return 0;
     }
-    switch (DecideLinkFailure(WhatIsOpenNow(), online_ != 0, rescue_ != 0)) {
-        case DialogTurn::Open:
-            if (!held_.empty()) {
-                Hold(ui::MsgLinkFailed, wParam, lParam);
-                ReleaseHeld();
-                break;
-            }
-            LinkFailure(wParam);
-            break;
-        case DialogTurn::Wait:
-            // The status line tells of the failure at once all the same.
-            if (dsp_) dsp_->ShowCommError(static_cast<int>(wParam));
-            Hold(ui::MsgLinkFailed, wParam, lParam);
-            break;
-        case DialogTurn::OfflineExit:
-            // The unit has gone while the user decides how to close: the dialog now offers what
-            // works without it, saving the changes to a setup file.
-            if (dsp_) dsp_->ShowCommError(static_cast<int>(wParam));
-            GoOffline();
-            if (exit_) exit_->Show(0);
-            break;
-        case DialogTurn::Drop: break;
+    const DialogTurn turn = DecideLinkFailure(WhatIsOpenNow(), online_ != 0, rescue_ != 0);
+    if (turn == DialogTurn::OfflineExit) {
+        // The unit has gone while the user decides how to close: the dialog now offers what works
+        // without it, saving the changes to a setup file.
+        if (dsp_) dsp_->ShowCommError(static_cast<int>(wParam));
+        GoOffline();
+        if (exit_) exit_->Show(0);
+        return 0;
     }
+    // A question that must wait: the status line tells of the failure at once all the same.
+    if (turn == DialogTurn::Wait && dsp_) dsp_->ShowCommError(static_cast<int>(wParam));
+    if (FollowTurn(turn, ui::MsgLinkFailed, wParam, lParam)) LinkFailure(wParam);
     return 0;
 }
 
@@ -650,10 +643,11 @@ LRESULT Darvix::OnUpdateFirmware(HWND, WPARAM wParam, LPARAM lParam) {
         // One update at a time: the running one's image stays as the poll thread reads it.
         if (firmware_->Flow().UpdateRequested()) return 0;
         if (!TakeTurn(DialogMessage::Firmware, ui::MsgUpdateFirmware, wParam, lParam)) return 0;
-        if (ChooseFirmwareImage(main_) == 1) {
+        std::vector<uint8_t> image;
+        if (ChooseFirmwareImage(main_, &image) == 1) {
             EnableWindow(main_, FALSE);
             firmware_->Start(0);
-            firmware_->Flow().Request(firmwareImage_);
+            firmware_->Flow().Request(std::move(image));
         }
         return 0;
     }

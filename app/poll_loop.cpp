@@ -8,18 +8,20 @@ PollLoop::PollLoop(LinkRequests& requests, const PollFlows& flows, devlink::Link
     lastGoodDevice_ = config.linkDeviceNumber;
 }
 
-PollRequests PollLoop::Requests() const {
+PollRequests RequestsOf(const PollFlows& flows, const LinkRequests& link) {
     PollRequests r;
-    r.dynEqSend = flows_.dynamicEq && flows_.dynamicEq->SendRequested();
-    r.wizardRunning = flows_.wizard && flows_.wizard->WizardRunning();
-    r.connectDevice = r_.DeviceToConnect();
-    r.scan = flows_.scan && flows_.scan->ScanRequested();
-    r.readFromDevice = r_.ReadBackRequested();
-    r.sendAll = flows_.update && flows_.update->WriteRequested();
-    r.firmwareUpdate = flows_.firmware && flows_.firmware->UpdateRequested();
-    r.finalize = flows_.update && flows_.update->FinalizeRequested();
+    r.dynEqSend = flows.dynamicEq && flows.dynamicEq->SendRequested();
+    r.wizardRunning = flows.wizard && flows.wizard->WizardRunning();
+    r.connectDevice = link.DeviceToConnect();
+    r.scan = flows.scan && flows.scan->ScanRequested();
+    r.readFromDevice = link.ReadBackRequested();
+    r.sendAll = flows.update && flows.update->WriteRequested();
+    r.firmwareUpdate = flows.firmware && flows.firmware->UpdateRequested();
+    r.finalize = flows.update && flows.update->FinalizeRequested();
     return r;
 }
+
+PollRequests PollLoop::Requests() const { return RequestsOf(flows_, r_); }
 
 bool PollLoop::FirmwareRefused() {
     return !config_.rescue &&

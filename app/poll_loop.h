@@ -42,6 +42,9 @@ struct PollFlows {
     devlink::PollSenders* senders = nullptr;
 };
 
+// What the flows and the link's requests ask of the poll thread now.
+PollRequests RequestsOf(const PollFlows& flows, const LinkRequests& link);
+
 struct PollConfig {
     const devlink::FtdiApiTable* ftdi = nullptr;
     int32_t linkDeviceNumber = -1;  // the last device on which the device answered

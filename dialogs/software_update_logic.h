@@ -6,6 +6,7 @@
 #include <atomic>
 #include <cstdint>
 #include <functional>
+#include <utility>
 #include <vector>
 
 #include "link/firmware_upload.h"
@@ -44,8 +45,8 @@ public:
     // The main window's request to the poll thread, with the checked image file (header included)
     // that the upload sends; it stands until the dialog is closed. The image is not touched while
     // the request stands.
-    void Request(const std::vector<uint8_t>& image) {
-        image_ = image;
+    void Request(std::vector<uint8_t> image) {
+        image_ = std::move(image);
         requested_.store(1);
     }
     void EndRequest() { requested_.store(0); }

@@ -309,7 +309,9 @@ TEST(DynEqSwitch, MenuAndPollThreadAtOnce) {
     poll.join();
     for (const devlink::Frame& f : d.link.frames) {
         ASSERT_TRUE(devlink::FrameChecksumValid(f.data(), f.size() - 1));
-        if (f[4] == 0x95) EXPECT_LE(f[5], 1);
+        if (f[4] == 0x95) {
+            EXPECT_LE(f[5], 1);
+        }
     }
     d.logic.SetDeviceState(1, 0);
     pending.SetDynamicEqSwitch(1);
