@@ -17,4 +17,8 @@ constexpr float kZeroGainDb = -360.0f;
 inline double LinearToDb(double g) { return 20.0 * std::log10(g); }
 inline float LinearToDb(float g) { return 20.0f * std::log10(g); }
 
+// The level of a linear gain of 0 or above received from the unit: 0 (a band it silences) is held
+// at kZeroGainDb.
+inline float ReceivedGainDb(float linear) { return linear == 0.0f ? kZeroGainDb : LinearToDb(linear); }
+
 }  // namespace dsp

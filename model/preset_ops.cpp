@@ -212,7 +212,7 @@ int TuningModel::ApplyEqCurve(std::span<const uint8_t> frame) {
     {
         std::lock_guard<std::mutex> guard(locks_[kLockEqGains]);
         for (int k = 0; k < kBandCount; ++k)
-            r.EQGain[k] = gain[k] == 0.0f ? dsp::kZeroGainDb : dsp::LinearToDb(gain[k]);
+            r.EQGain[k] = dsp::ReceivedGainDb(gain[k]);
     }
     observer_->ShowEqualiser(output);
     SetEqBandGain(output, -1);

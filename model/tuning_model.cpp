@@ -1,5 +1,7 @@
 #include "model/tuning_model.h"
 
+#include <cstring>
+
 #include "dsp/crossover.h"
 #include "dsp/eq.h"
 #include "model/tables.h"
@@ -260,16 +262,20 @@ TuningModel::BulkChange::~BulkChange() {
 
 void TuningModel::EndBulkChange() {
     // A full write carries no listening points, so a bulk change that moved one sends them here.
-    if (listeningPoint_ != bulkListeningPoint_) {
-        std::lock_guard<std::mutex> guard(locks_[kLockListening]);
-        SetListeningPointDirty();
-    }
+    if (listeningPoint_ != bulkListeningPoint_) SetListeningPointDirty();
     // Showing the tuning marks nothing: what a bulk change sends is its own decision (the records
     // it changed, a full write, or nothing when they came from the unit).
     const uint32_t tracking = dirtyTracking_;
     dirtyTracking_ = 0;
     observer_->ShowTuning();
     dirtyTracking_ = tracking;
+}
+
+bool SameCrossoverFilter(const CrossoverParams& a, const CrossoverParams& b) {
+    auto same = [](const auto& x, const auto& y) { return std::memcmp(&x, &y, sizeof x) == 0; };
+    return same(a.FilterType, b.FilterType) && same(a.FilterModel, b.FilterModel) && same(a.LPFreq, b.LPFreq) &&
+           same(a.HPFreq, b.HPFreq) && same(a.LFSlope, b.LFSlope) && same(a.HFSlope, b.HFSlope) &&
+           same(a.bInvPhase, b.bInvPhase) && same(a.bXoLink, b.bXoLink);
 }
 
 void TuningModel::MarkChangedRecords(const std::array<DspPreset, kPresetCount>& before) {
@@ -281,10 +287,7 @@ void TuningModel::MarkChangedRecords(const std::array<DspPreset, kPresetCount>& 
             const CrossoverParams& y = b.crossover;
             // The fields each frame carries ('t', 'u', 's' with its link and off words, 'v', 'w',
             // 'x'); menu ids and sections are the PC's own.
-            if (x.FilterType != y.FilterType || x.FilterModel != y.FilterModel ||
-                x.LPFreq != y.LPFreq || x.HPFreq != y.HPFreq || x.LFSlope != y.LFSlope ||
-                x.HFSlope != y.HFSlope || x.bInvPhase != y.bInvPhase || x.bXoLink != y.bXoLink)
-                SetDirty(p, o, kDirtyCrossover);
+            if (!SameCrossoverFilter(x, y)) SetDirty(p, o, kDirtyCrossover);
             if (x.distance != y.distance || x.delay != y.delay || x.delayTrim != y.delayTrim)
                 SetDirty(p, o, kDirtyDelay);
             bool eq = a.EQOff != b.EQOff || a.EQLink != b.EQLink;

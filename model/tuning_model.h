@@ -29,6 +29,12 @@ enum LockGroup : int {
     kLockGroupCount,
 };
 
+// Whether two crossover blocks carry the same filter in the crossover message: type, family,
+// cut-offs, slopes, phase and link (not the menu ids, which are the PC's own, nor distance, delay
+// and trim, which the delay message carries). Compared bit for bit, so that a value that is not a
+// number counts as unchanged.
+bool SameCrossoverFilter(const CrossoverParams& a, const CrossoverParams& b);
+
 // Only this many entries of a configuration's table are looked at.
 constexpr int kConfigurationEntries = 26;
 

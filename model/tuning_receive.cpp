@@ -107,10 +107,7 @@ void TuningModel::SetEqFromDevice(int channel, int preset, const float gains[kBa
         // A factor of 0 (a band the unit silences) is stored at the floor level instead of minus
         // infinity, which no filter, slider or file could hold. One below 0 has no level at all
         // (NaN): that band keeps its gain.
-        if (gains[k] == 0.0f)
-            r.EQGain[k] = dsp::kZeroGainDb;
-        else if (gains[k] > 0.0f)
-            r.EQGain[k] = dsp::LinearToDb(gains[k]);
+        if (gains[k] >= 0.0f) r.EQGain[k] = dsp::ReceivedGainDb(gains[k]);
     }
     dsp::ComputeEqBands(&r);
 }

@@ -5,7 +5,6 @@
 // each under its own. Two locks are always taken in the model's group order, and no model
 // operation (which locks for itself) runs while one is held.
 #include <array>
-#include <cstring>
 #include <mutex>
 
 #include "pages/dsp_setting_logic.h"
@@ -30,19 +29,6 @@ void ShowPartnerEq(DSPSettingLogic& page, int partner, int edited) {
     if (partner < 0 || partner >= kChannelCount || partner == edited) return;
     const DspChannelRecord& r = m.Record(m.CurrentPreset(), partner);
     if (model::IsAssigned(r)) page.ShowChannelEq(partner, r.position, r.kind, false);
-}
-
-// The words of a crossover block that its design and its crossover message carry: everything but
-// distance, delay and trim (the delay message's) and the sections themselves. Compared bit for bit,
-// so that a value read from a file or the unit that is not a number still counts as unchanged.
-bool SameFilter(const CrossoverParams& a, const CrossoverParams& b) {
-    CrossoverParams x = a, y = b;
-    for (CrossoverParams* p : {&x, &y}) {
-        p->distance = p->delay = p->delayTrim = 0;
-        p->sectionArray = 0;
-        p->sectionCount = 0;
-    }
-    return std::memcmp(&x, &y, sizeof x) == 0;
 }
 
 }  // namespace
@@ -275,7 +261,7 @@ void DSPSettingLogic::OnCrossoverChanged(int distance, int link) {
     };
     auto designChanged = [&] {
         for (int o = 0; o < kChannelCount; ++o)
-            if (!designed[o] && Assigned(o) && !SameFilter(Rec(o).crossover, before[o])) design(o);
+            if (!designed[o] && Assigned(o) && !model::SameCrossoverFilter(Rec(o).crossover, before[o])) design(o);
     };
 
     CrossoverParams panel;
