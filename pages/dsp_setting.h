@@ -64,7 +64,6 @@ public:
     void ReloadAllPages() { logic_->ReloadAllPages(); }
     // The output-level page's icons of preset 0's speakers, all of them again.
     void ShowLevelIcons() { Model().ShowLevelIcons(); }
-    void RefreshFromModel(bool keepSelection) { logic_->RefreshFromModel(keepSelection); }
 
     // The read-back's parser (user interface thread).
     int OnDeviceMessage(const uint8_t* frame, size_t length);

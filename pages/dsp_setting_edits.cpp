@@ -85,9 +85,7 @@ void DSPSettingLogic::OnEqBandChanged(int band) {
     const int c = EditedChannel();
     if (c < 0 || !ValidBand(band)) return;
     model::TuningModel& m = *model_;
-    ChartView* chart = views_.chart;
-    const bool chartThere = chart && chart->HasChart();
-    if (chartThere) chart->SetHoldRedraw(true);
+    const ChartHold hold(*this);
 
     // The edited channel takes only the bands the panel moved: the panel holds no more than
     // +-12 dB, and a band beyond that (from a file or the device) stays until it is moved. A
@@ -139,7 +137,6 @@ void DSPSettingLogic::OnEqBandChanged(int band) {
     if (Assigned(c)) ShowChannelEq(c, Rec(c).position, Rec(c).kind, OneRowSelected());
     if (ManyRowsSelected()) DrawMultiView(true);
     m.SetChanged(1);
-    if (chartThere) chart->SetHoldRedraw(false);
 }
 
 void DSPSettingLogic::OnEqLinkChanged(int) {
@@ -225,15 +222,14 @@ void DSPSettingLogic::OnEqOffChanged(int off) {
     }
     // What these channels play changed: their totals, and the sum, take the equaliser as flat
     // while it is off (its own curve stays as it is set).
-    ChartView* chart = views_.chart;
-    const bool chartThere = chart && chart->HasChart();
-    if (chartThere) chart->SetHoldRedraw(true);
-    // The edited channel last: showing a channel's curves hides the others'.
-    for (int d = 0; d < kChannelCount; ++d)
-        if (d != c && touched[d] && Assigned(d)) ShowChannelEq(d, Rec(d).position, Rec(d).kind, false);
-    if (Assigned(c)) ShowChannelEq(c, Rec(c).position, Rec(c).kind, false);
-    if (ManyRowsSelected()) DrawMultiView(false);
-    if (chartThere) chart->SetHoldRedraw(false);
+    {
+        const ChartHold hold(*this);
+        // The edited channel last: showing a channel's curves hides the others'.
+        for (int d = 0; d < kChannelCount; ++d)
+            if (d != c && touched[d] && Assigned(d)) ShowChannelEq(d, Rec(d).position, Rec(d).kind, false);
+        if (Assigned(c)) ShowChannelEq(c, Rec(c).position, Rec(c).kind, false);
+        if (ManyRowsSelected()) DrawMultiView(false);
+    }
     m.SetChanged(1);
 }
 

@@ -133,6 +133,15 @@ void DSPSettingLogic::EmptyPanels() {
     eq_.SetEnabled(false);
 }
 
+DSPSettingLogic::ChartHold::ChartHold(DSPSettingLogic& page)
+    : page_(page), held_(page.views_.chart && page.views_.chart->HasChart()) {
+    if (held_ && page_.chartHolds_++ == 0) page_.views_.chart->SetHoldRedraw(true);
+}
+
+DSPSettingLogic::ChartHold::~ChartHold() {
+    if (held_ && --page_.chartHolds_ == 0) page_.views_.chart->SetHoldRedraw(false);
+}
+
 void DSPSettingLogic::ClearSum() {
     if (views_.chart && views_.chart->HasChart())
         views_.chart->ShowSumResponse(false, nullptr, nullptr, nullptr, 0, false);
@@ -227,15 +236,12 @@ void DSPSettingLogic::DrawMultiView(bool redraw) {
 void DSPSettingLogic::DrawSingle(int output) {
     LoadPanels(output);
     if (!Assigned(output)) return;
-    ChartView* chart = views_.chart;
-    const bool chartThere = chart && chart->HasChart();
-    if (chartThere) chart->SetHoldRedraw(true);
+    const ChartHold hold(*this);
     const int p = Rec(output).position, k = Rec(output).kind;
     UpdateChartCurve(p, k, false);
     ClearSum();
     ShowChannelEq(output, p, k, true);
     ShowChannelCrossover(output, p, k, true);
-    if (chartThere) chart->SetHoldRedraw(false);
 }
 
 // The panels show the edited channel and the chart highlights its curves; without one the panels
@@ -254,12 +260,9 @@ void DSPSettingLogic::LoadEditedChannel(int c, bool redraw) {
 // Two or more speakers selected: with the chart held, their sum, then the edited channel loaded and
 // highlighted (or the panels emptied when there is none).
 void DSPSettingLogic::DrawMultiSelection() {
-    ChartView* chart = views_.chart;
-    const bool chartThere = chart && chart->HasChart();
-    if (chartThere) chart->SetHoldRedraw(true);
+    const ChartHold hold(*this);
     DrawMultiView(false);
     LoadEditedChannel(EditedChannel(), true);
-    if (chartThere) chart->SetHoldRedraw(false);
 }
 
 void DSPSettingLogic::OnChannelMapSelection(int, int) {
@@ -358,8 +361,7 @@ void DSPSettingLogic::RefreshFromModel(bool keepSelection) {
     ClearSum();
     const int f = map->FirstSelected();
     if (!ValidOutput(f)) return;
-    LoadPanels(f);
-    chart->SetHoldRedraw(true);
+    const ChartHold hold(*this);
     for (int row = 0; row < kChannelCount; ++row) {
         if (row == f || !Assigned(row)) continue;
         ShowChannelEq(row, Rec(row).position, Rec(row).kind, true);
@@ -370,7 +372,6 @@ void DSPSettingLogic::RefreshFromModel(bool keepSelection) {
         ShowChannelEq(f, Rec(f).position, Rec(f).kind, true);
         ShowChannelCrossover(f, Rec(f).position, Rec(f).kind, true);
     }
-    chart->SetHoldRedraw(false);
 }
 
 void DSPSettingLogic::UpdateChannelMapStates() {
@@ -420,15 +421,10 @@ void DSPSettingLogic::FullWriteRequested() {
 // channel, or nothing when there is none (the curve switches then show no channel, which changes
 // nothing on them); then the chart is drawn.
 void DSPSettingLogic::ShowSelection() {
-    ChartView* chart = views_.chart;
+    const ChartHold hold(*this);
     SelectSpeakersOfRows();
-    if (ManyRowsSelected()) {
-        // Ends the chart's hold, which draws it.
-        DrawMultiSelection();
-        return;
-    }
-    LoadEditedChannel(EditedChannel(), false);
-    if (chart && chart->HasChart()) chart->Paint(true);
+    if (ManyRowsSelected()) DrawMultiSelection();
+    else LoadEditedChannel(EditedChannel(), false);
 }
 
 // The one refresh every bulk change of the tuning ends in. RefreshFromModel designs the current
@@ -439,6 +435,7 @@ void DSPSettingLogic::ShowSelection() {
 // point and the fds marks.
 void DSPSettingLogic::ShowTuning() {
     model::TuningModel& m = *model_;
+    const ChartHold hold(*this);
     RefreshFromModel(views_.channelMap && views_.channelMap->CountSelected() > 0);
     ShowSelection();
     TakeMutes();

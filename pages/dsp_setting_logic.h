@@ -120,6 +120,20 @@ public:
     void FullWriteRequested() override;
 
 private:
+    // Holds the chart's drawing while it lives. Holds nest: the chart is drawn once, when the
+    // outermost ends, so that a refresh made of several steps draws only what it ends with.
+    class ChartHold {
+    public:
+        explicit ChartHold(DSPSettingLogic& page);
+        ~ChartHold();
+        ChartHold(const ChartHold&) = delete;
+        ChartHold& operator=(const ChartHold&) = delete;
+
+    private:
+        DSPSettingLogic& page_;
+        bool held_;
+    };
+
     model::DspChannelRecord& Rec(int output) {
         return model_->Record(model_->CurrentPreset(), output);
     }
@@ -167,6 +181,7 @@ private:
     std::unique_ptr<model::TuningModel> model_;
     int vexaConnected_ = 0;
     uintptr_t commErrorTimer_ = 0;
+    int chartHolds_ = 0;
 };
 
 }  // namespace pages

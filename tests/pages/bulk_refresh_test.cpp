@@ -223,6 +223,15 @@ TEST(BulkRefresh, EditsAfterEveryBulkChangeGoToTheEditedChannelWithItsOwnValues)
                 triples.insert(triples.end(), {kSpeakers[r][0], kSpeakers[r][1], r});
             }
             EXPECT_EQ(p.chart.Shown(), curves);
+            // Drawn once, at the end, with all of it: the chart's hold is let go once, and nothing
+            // is painted past it.
+            int releases = 0;
+            for (const pagetest::ChartCall& call : p.chart.calls) {
+                EXPECT_NE(call.op, "Paint") << "a paint outside the hold";
+                if (call.op == "Hold" && !call.flag) ++releases;
+            }
+            EXPECT_EQ(releases, 1);
+            EXPECT_EQ(p.chart.calls.back().op, "Hold");
             const auto sums = p.chart.Of("ShowSumResponse");
             ASSERT_FALSE(sums.empty());
             if (sel.rows.size() >= 2) {
