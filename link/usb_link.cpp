@@ -242,11 +242,15 @@ bool UsbLink::SwitchParity(int mode) {
 // at once), and, with error reporting on, only until the write has made no progress for
 // kStallLimitMs: a stalled unit lets every call wait out the port's 384 ms write time-out, and
 // the count alone held the poll thread, and the program's exit that waits for it, for some
-// thirteen minutes. The program's stop (the link's cancel flag) ends such a write after the chunk
-// in progress, also one that trickles on, and marks the line failed without a notice, so that the
-// disconnect sent on the way out does not stall once more for each of its writes. With error
-// reporting off (a firmware image, whose unit may hold the line while it writes its flash) the
-// bounds are kQuietStallLimitMs without progress and kQuietWriteLimitMs for the whole write.
+// thirteen minutes. A chunk the line takes only part of goes on from there, but with error
+// reporting on the whole write gives up all the same after WriteLimitMs(n): a line that takes a
+// byte or two in each 384 ms call never stalls for kStallLimitMs, and would hold the poll thread
+// for minutes on every write, read-back or idle cycle. The program's stop (the link's cancel flag)
+// ends such a write after the chunk in progress, also one that trickles on, and marks the line
+// failed without a notice, so that the disconnect sent on the way out does not stall once more
+// for each of its writes. With error reporting off (a firmware image, whose unit may hold the line
+// while it writes its flash) the bounds are kQuietStallLimitMs without progress and
+// kQuietWriteLimitMs for the whole write.
 int UsbLink::Write(const uint8_t* bytes, size_t n, bool addressByte) {
     if (!open_.load()) return 0;
     // A failed link writes nothing more. With error reporting off a failing chunk is tried again,
@@ -294,6 +298,10 @@ int UsbLink::Write(const uint8_t* bytes, size_t n, bool addressByte) {
         if (!reporting && (now - lastProgress >= kQuietStallLimitMs || now - began >= kQuietWriteLimitMs)) {
             failed_.store(1);
             quietFailure_.store(1);
+            return 0;
+        }
+        if (reporting && now - began >= WriteLimitMs(n)) {
+            ReportFailure();
             return 0;
         }
         if (moved) continue;
@@ -417,7 +425,7 @@ int UsbLink::WaitResponse(uint8_t command, uint8_t* out, size_t size, int timeou
         --polls;
         if (timeoutMs != -1 && polls < 1) return 0;
         if (cancel && cancel->load() != 0) return 0;
-        if (cancel_ && cancel_->load() != 0) return 0;
+        if (Cancelled()) return 0;
         if (!open_.load() || failed_.load()) return 0;
         FT_DWORD rx = 0, tx = 0, events = 0;
         if (!status || status(handle_, &rx, &tx, &events) != FT_OK) {

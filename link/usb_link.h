@@ -87,6 +87,16 @@ public:
     static constexpr uint64_t kQuietStallLimitMs = 60000;
     static constexpr uint64_t kQuietWriteLimitMs = 90000;
     static constexpr uint32_t kBaudRate = 38400;
+    // Start bit, 8 data bits, the parity bit (the 9th bit of the bus) and the stop bit.
+    static constexpr uint32_t kBitsPerByte = 11;
+    // The time n bytes take on the line, rounded up to the millisecond.
+    static constexpr uint64_t LineTimeMs(uint64_t n) {
+        return (n * kBitsPerByte * 1000 + kBaudRate - 1) / kBaudRate;
+    }
+    // With error reporting on, a write whose line keeps taking a few bytes now and then (so that
+    // kStallLimitMs never passes) gives up all the same once it has taken this long: its bytes at
+    // the line rate and kStallLimitMs on top (2150 ms for 521 bytes, 2002 ms for 6).
+    static constexpr uint64_t WriteLimitMs(uint64_t n) { return LineTimeMs(n) + kStallLimitMs; }
 
     // ftdi: the bound table (not owned; may be null: then nothing opens). notifier: the main
     // window, or null. sleeper: every pause and poll of the link; clock: how long a write has
