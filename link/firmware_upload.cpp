@@ -35,6 +35,22 @@ Frame BuildFirmwareDataMessage(const uint8_t* bytes, size_t n, uint32_t block) {
 
 Frame BuildFirmwareEndMessage() { return BuildSimpleFrame(kNodeDsp, DeviceCommand::FirmwareEnd); }
 
+// A sound line sends the image's frames at the line rate (the data blocks and their 10 bytes of
+// frame each), the loop pauses twice a block (after the address byte and after the frame) and the
+// unit rests at most once a kFirmwarePauseEvery bytes. Twice that, and the minute a unit may hold
+// its line while it writes its flash (UsbLink::kQuietStallLimitMs, which a single write already
+// allows), is the bound. A 60000-byte image: 118 blocks, 61180 bytes on the line (17.53 s), 118
+// pauses of 150 ms (17.7 s), at most 6 rests (9 s): 44.23 s, so 88.45 s + 60 s = 148.45 s, where a
+// line that takes 3 bytes every 384 ms passes every bound of a single write and would take some
+// two hours. A 4 KB image has 64.8 s, a 256 KB one 7.4 minutes.
+uint64_t FirmwareImageBudgetMs(size_t imageSize) {
+    const uint64_t blocks = (imageSize + kFirmwareBlockSize - 1) / kFirmwareBlockSize;
+    const uint64_t line = UsbLink::LineTimeMs(imageSize + blocks * kDataOverhead);
+    const uint64_t pacing = blocks * 2 * kFirmwareDataPauseMs;
+    const uint64_t rests = imageSize / kFirmwarePauseEvery * kFirmwarePauseMs;
+    return kFirmwareBudgetMargin * (line + pacing + rests) + UsbLink::kQuietStallLimitMs;
+}
+
 FirmwareUpload::FirmwareUpload(const std::vector<uint8_t>& file, std::atomic<int>& phase, ResultPost post)
     : file_(file), phase_(phase), post_(std::move(post)) {}
 
@@ -95,10 +111,12 @@ void FirmwareUpload::SendFirmwareImage(UsbLink& link) {
     link.SetReceiveGate(1);
     // A write that fails while the image goes out neither stops it nor raises the disconnect
     // question: the unit's result decides, and the end message reports a link that is gone. Only
-    // a line that has given up for good (it took nothing for a minute, or trickles so slowly that
-    // a block does not go out in a minute and a half; see UsbLink) or the program's stop ends the
-    // image early: the rest would go nowhere.
+    // a line that has given up for good (it took nothing for a minute, trickles so slowly that a
+    // block does not go out in a minute and a half, or has not taken the whole image within
+    // FirmwareImageBudgetMs; see UsbLink) or the program's stop ends the image early: the rest
+    // would go nowhere.
     link.SetErrorReporting(0);
+    link.SetQuietWriteBudget(FirmwareImageBudgetMs(ImageSize()));
     os::Sleeper& sleeper = link.Sender().sleeper();
     const size_t end = file_.size();
     size_t at = kFirmwareFileHeaderSize;

@@ -28,6 +28,11 @@ constexpr uint32_t kFirmwarePauseMs = 1500;
 // after the same kind of flash write, is given as long.
 constexpr int kFirmwareResultTimeoutMs = 120000;
 
+// The whole image's time: however its line behaves, an image of imageSize bytes goes out within
+// this long, or is given up as one on a line that stalls (see SendFirmwareImage).
+uint64_t FirmwareImageBudgetMs(size_t imageSize);
+constexpr uint64_t kFirmwareBudgetMargin = 2;  // times the image's time on a sound line
+
 // 14 bytes: 'F' 'Z' 00 0E C8, u32 LE 1, u32 LE image size, checksum.
 Frame BuildFirmwareBeginMessage(uint32_t imageSize);
 // n + 10 bytes: 'F' 'Z', n + 10 big-endian, C8, u32 LE block number, the n bytes, checksum.

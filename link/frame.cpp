@@ -131,7 +131,7 @@ Frame BuildCommandB2Message(int completed) {
 
 void WaitAfterSend(os::Sleeper& sleeper, size_t length, int firmware) {
     if (firmware != 0)
-        sleeper.SleepMs(75);
+        sleeper.SleepMs(kFirmwareDataPauseMs);
     else
         sleeper.SleepMs(length < 2 ? 25 : 45);
 }

@@ -134,8 +134,9 @@ Frame BuildSimpleFrame(uint8_t destination, DeviceCommand command);
 // it was aborted.
 Frame BuildCommandB2Message(int completed);
 
-// Pauses after a write: 75 ms for the data blocks of a firmware upload, else 25 ms after a write
-// of fewer than 2 bytes and 45 ms otherwise.
+// Pauses after a write: kFirmwareDataPauseMs for the data blocks of a firmware upload, else 25 ms
+// after a write of fewer than 2 bytes and 45 ms otherwise.
+constexpr uint32_t kFirmwareDataPauseMs = 75;
 void WaitAfterSend(os::Sleeper& sleeper, size_t length, int firmware);
 
 // What the link offers the frame code: write n bytes, either as the address byte (MARK parity)

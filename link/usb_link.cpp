@@ -159,6 +159,7 @@ int UsbLink::Open(int n) {
     receiver_ = std::thread(&UsbLink::ReceiveThreadStart, this);
     failed_.store(0);
     quietFailure_.store(0);
+    quietDeadline_.store(0);
 
     if (Handshake(kHandshakeTimeoutMs)) {
         lastGoodDevice_ = n;
@@ -215,10 +216,21 @@ void UsbLink::PostFailure() {
 void UsbLink::SetErrorReporting(int on) {
     errorReporting_.store(on != 0 ? 1 : 0);
     if (on == 0) return;
+    quietDeadline_.store(0);
     // The line gave up while the image went out: the link is as lost as if a reported write had
     // failed, and the owner hears of it now. A write given up because the program stops is no
     // lost link: a question then would come up while the program ends.
     if (quietFailure_.exchange(0) != 0 && !Cancelled()) PostFailure();
+}
+
+void UsbLink::SetQuietWriteBudget(uint64_t ms) {
+    // The clock's time at the deadline; 0 stands for none, so a deadline never lands on it.
+    quietDeadline_.store(std::max<uint64_t>(clock_.NowMs() + ms, 1));
+}
+
+bool UsbLink::QuietDeadlinePassed(uint64_t now) const {
+    const uint64_t deadline = quietDeadline_.load();
+    return deadline != 0 && now >= deadline;
 }
 
 bool UsbLink::SwitchParity(int mode) {
@@ -242,17 +254,26 @@ bool UsbLink::SwitchParity(int mode) {
 // at once), and, with error reporting on, only until the write has made no progress for
 // kStallLimitMs: a stalled unit lets every call wait out the port's 384 ms write time-out, and
 // the count alone held the poll thread, and the program's exit that waits for it, for some
-// thirteen minutes. The program's stop (the link's cancel flag) ends such a write after the chunk
-// in progress, also one that trickles on, and marks the line failed without a notice, so that the
-// disconnect sent on the way out does not stall once more for each of its writes. With error
-// reporting off (a firmware image, whose unit may hold the line while it writes its flash) the
-// bounds are kQuietStallLimitMs without progress and kQuietWriteLimitMs for the whole write.
+// thirteen minutes. A chunk the line takes only part of goes on from there, but with error
+// reporting on the whole write gives up all the same after WriteLimitMs(n): a line that takes a
+// byte or two in each 384 ms call never stalls for kStallLimitMs, and would hold the poll thread
+// for minutes on every write, read-back or idle cycle. The program's stop (the link's cancel flag)
+// ends such a write after the chunk in progress, also one that trickles on, and marks the line
+// failed without a notice, so that the disconnect sent on the way out does not stall once more
+// for each of its writes. With error reporting off (a firmware image, whose unit may hold the line
+// while it writes its flash) the bounds are kQuietStallLimitMs without progress, kQuietWriteLimitMs
+// for the whole write, and the image's own deadline (SetQuietWriteBudget) for all its writes.
 int UsbLink::Write(const uint8_t* bytes, size_t n, bool addressByte) {
     if (!open_.load()) return 0;
     // A failed link writes nothing more. With error reporting off a failing chunk is tried again,
-    // but a write that gave up for good (stalled or trickling line, the program's stop) ends the
-    // writes that follow it at once.
+    // but a write that gave up for good (stalled or trickling line, the image's time spent, the
+    // program's stop) ends the writes that follow it at once.
     if (failed_.load() && (errorReporting_.load() || quietFailure_.load())) return 0;
+    if (!errorReporting_.load() && QuietDeadlinePassed(clock_.NowMs())) {
+        failed_.store(1);
+        quietFailure_.store(1);
+        return 0;
+    }
     const int mode = addressByte ? 1 : 0;
     if (mode != lineMode_ && !SwitchParity(mode)) return 0;
 
@@ -291,9 +312,14 @@ int UsbLink::Write(const uint8_t* bytes, size_t n, bool addressByte) {
             return 0;
         }
         const uint64_t now = clock_.NowMs();
-        if (!reporting && (now - lastProgress >= kQuietStallLimitMs || now - began >= kQuietWriteLimitMs)) {
+        if (!reporting && (now - lastProgress >= kQuietStallLimitMs || now - began >= kQuietWriteLimitMs ||
+                           QuietDeadlinePassed(now))) {
             failed_.store(1);
             quietFailure_.store(1);
+            return 0;
+        }
+        if (reporting && now - began >= WriteLimitMs(n)) {
+            ReportFailure();
             return 0;
         }
         if (moved) continue;
@@ -417,7 +443,7 @@ int UsbLink::WaitResponse(uint8_t command, uint8_t* out, size_t size, int timeou
         --polls;
         if (timeoutMs != -1 && polls < 1) return 0;
         if (cancel && cancel->load() != 0) return 0;
-        if (cancel_ && cancel_->load() != 0) return 0;
+        if (Cancelled()) return 0;
         if (!open_.load() || failed_.load()) return 0;
         FT_DWORD rx = 0, tx = 0, events = 0;
         if (!status || status(handle_, &rx, &tx, &events) != FT_OK) {

@@ -82,11 +82,22 @@ public:
     // writes its flash, so a write waits far longer than kStallLimitMs: it gives up when the line
     // has taken none of its bytes for kQuietStallLimitMs, or has not taken them all within
     // kQuietWriteLimitMs (a line that trickles a byte at a time would otherwise hold an image of
-    // 500 blocks for a day). Either leaves the link failed; the failure is reported when error
-    // reporting comes back on.
+    // 500 blocks for a day). A line that trickles just fast enough to pass both on every block is
+    // left to the image's own deadline (SetQuietWriteBudget). Each leaves the link failed; the
+    // failure is reported when error reporting comes back on.
     static constexpr uint64_t kQuietStallLimitMs = 60000;
     static constexpr uint64_t kQuietWriteLimitMs = 90000;
     static constexpr uint32_t kBaudRate = 38400;
+    // Start bit, 8 data bits, the parity bit (the 9th bit of the bus) and the stop bit.
+    static constexpr uint32_t kBitsPerByte = 11;
+    // The time n bytes take on the line, rounded up to the millisecond.
+    static constexpr uint64_t LineTimeMs(uint64_t n) {
+        return (n * kBitsPerByte * 1000 + kBaudRate - 1) / kBaudRate;
+    }
+    // With error reporting on, a write whose line keeps taking a few bytes now and then (so that
+    // kStallLimitMs never passes) gives up all the same once it has taken this long: its bytes at
+    // the line rate and kStallLimitMs on top (2150 ms for 521 bytes, 2002 ms for 6).
+    static constexpr uint64_t WriteLimitMs(uint64_t n) { return LineTimeMs(n) + kStallLimitMs; }
 
     // ftdi: the bound table (not owned; may be null: then nothing opens). notifier: the main
     // window, or null. sleeper: every pause and poll of the link; clock: how long a write has
@@ -114,9 +125,15 @@ public:
     // Off while a firmware image goes out. Turned on again after a write gave up while it was
     // off, it reports that failure (0x8009) unless the program is stopping.
     void SetErrorReporting(int on);
-    // A write gave up while error reporting was off (the line stalled or trickled, or the program
-    // stops): the rest of the image is not worth sending. Cleared when reporting comes back on.
+    // A write gave up while error reporting was off (the line stalled or trickled, the image's
+    // time ran out, or the program stops): the rest of the image is not worth sending. Cleared
+    // when reporting comes back on.
     int QuietWriteFailed() const { return quietFailure_.load(); }
+    // Bounds the writes made while error reporting is off, all of them together, to ms from now:
+    // a write under way when that has passed, or begun after it, gives up as one on a stalled
+    // line does (the link failed, reported when reporting comes back on). Turning error reporting
+    // on lifts the bound.
+    void SetQuietWriteBudget(uint64_t ms);
     int GetLastGoodDevice() const { return lastGoodDevice_; }
     int DeviceNumber() const { return deviceNumber_; }
     int IsOpen() const { return open_.load(); }
@@ -195,6 +212,7 @@ private:
     bool ReadAvailable(ZeroedBytes& area, ListSink& sink);
     bool SwitchParity(int mode);
     void ReportFailure();
+    bool QuietDeadlinePassed(uint64_t now) const;
     void PostFailure();
     void Trace(const char* text);
     template <class Fn>
@@ -237,6 +255,7 @@ private:
     std::atomic<int> failed_{0};
     std::atomic<int> errorReporting_{1};
     std::atomic<int> quietFailure_{0};
+    std::atomic<uint64_t> quietDeadline_{0};  // the clock's time SetQuietWriteBudget set; 0: none
     const std::atomic<int>* cancel_ = nullptr;
     bool probing_ = false;  // the writing thread's own: failures post nothing while set
 };

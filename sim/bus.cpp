@@ -241,7 +241,7 @@ FT_STATUS Bus::Write(FT_HANDLE handle, const void* buffer, FT_DWORD toWrite, FT_
         FT_DWORD n = toWrite;
         if (u.faults().writeLimit > 0) n = std::min<FT_DWORD>(n, u.faults().writeLimit);
         if (u.WriteFaultArmed() && u.faults().writeTrickles.Hits(call)) {
-            n = std::min<FT_DWORD>(n, 1);
+            n = std::min<FT_DWORD>(n, static_cast<FT_DWORD>(std::max<size_t>(u.faults().trickleBytes, 1)));
             stallMs = u.line().writeTimeoutMs;
             wait = callWait_;
         }

@@ -99,9 +99,10 @@ struct Faults {
     bool openFails = false;
     CallFault writeFails;          // FT_Write returns an error
     CallFault writeTakesNothing;   // FT_Write succeeds with 0 bytes written (a stalled device)
-    // FT_Write takes one byte and holds the call for the port's write time-out: a unit that
-    // reads its line a byte at a time (a trickling line).
+    // FT_Write takes trickleBytes bytes (at least one) and holds the call for the port's write
+    // time-out: a unit that reads its line a few bytes at a time (a trickling line).
     CallFault writeTrickles;
+    size_t trickleBytes = 1;
     // The three write faults above start only once a frame of this command has come in (-1: at
     // once): a unit that stalls from some point of a session on.
     int writeFaultAfterCommand = -1;

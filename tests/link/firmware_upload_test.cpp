@@ -101,6 +101,31 @@ TEST(FirmwareMessages, BuiltByteForByte) {
     EXPECT_TRUE(BuildFirmwareDataMessage(nullptr, 4, 2).empty());
 }
 
+TEST(FirmwareUpload, TheImagesBoundIsTwiceItsTimeOnASoundLineAndAMinute) {
+    // Worked by hand: the frames' bytes (the image and 10 a block) at 11 bits a byte and 38400
+    // baud, rounded up to the millisecond; 75 + 75 ms of pauses a block; 1.5 s for each whole
+    // 10000 bytes; twice their sum, and 60 s.
+    struct Case {
+        size_t size;
+        uint64_t ms;
+    };
+    const Case cases[] = {
+        {0, 60000},        // no block: the minute alone
+        {1, 60308},        // 11 bytes, 3.2 -> 4 ms; 150 ms: 2 x 154 + 60000
+        {512, 60600},      // 522 bytes, 149.5 -> 150 ms; 150 ms
+        {4000, 64738},     // 8 blocks, 4080 bytes, 1169 ms; 1200 ms
+        {8000, 69476},     // 16 blocks, 8160 bytes, 2338 ms; 2400 ms
+        {10000, 74844},    // 20 blocks, 10200 bytes, 2922 ms; 3000 ms; one rest
+        {30000, 104226},   // 59 blocks, 30590 bytes, 8763 ms; 8850 ms; 3 rests, 4500 ms
+        {60000, 148452},   // 118 blocks, 61180 bytes, 17526 ms; 17700 ms; 6 rests, 9000 ms
+        {262144, 444720},  // 512 blocks, 267264 bytes, 76560 ms; 76800 ms; 26 rests, 39000 ms
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.size);
+        EXPECT_EQ(FirmwareImageBudgetMs(c.size), c.ms);
+    }
+}
+
 TEST_F(UploadTest, ImagesGoOutAsBeginBlocksAndEnd) {
     struct Case {
         size_t payload;
@@ -336,7 +361,8 @@ TEST(FirmwareUpload, AFailedLinkEndsTheResultWaitAtOnce) {
 namespace {
 
 // The bounds the upload keeps, worked out from the link's rules: the image is given up when the
-// line has taken nothing for 60 s, or a write has not gone out whole in 90 s; then the image's
+// line has taken nothing for 60 s, a write has not gone out whole in 90 s, or the whole image has
+// not gone out within its own bound (its time on a sound line twice, and 60 s); then the image's
 // last pacing pause (75 ms), the unit's rest (1500 ms), the gate (200 ms) and one look at the
 // failed link (15 ms) before the result. A few seconds more are allowed for the chunk in progress
 // and the pauses of the frame on the way.
@@ -344,6 +370,15 @@ constexpr uint64_t kStalledLineBoundMs = 65000;
 constexpr uint64_t kTricklingLineBoundMs = 95000;
 // The longest the unit may hold its line for a flash write without the image being given up.
 constexpr uint64_t kFlashHoldAllowedMs = 60000;
+// The whole image's bound for 4000 and 8000 bytes (see
+// TheImagesBoundIsTwiceItsTimeOnASoundLineAndAMinute); the first is shorter than the 90 s a single
+// write may take.
+constexpr uint64_t kImageOf4000BoundMs = 64738;
+constexpr uint64_t kImageOf8000BoundMs = 69476;
+// From the give-up to the result at most: the pauses of the frame under way (75 ms after its
+// address byte and 75 ms after it), the unit's rest (1500 ms), the gate (200 ms), the end
+// message's pauses (25 + 45 ms) and one look at the failed link (15 ms).
+constexpr uint64_t kGiveUpToResultMs = 75 + 75 + 1500 + 200 + 25 + 45 + 15;
 
 // The time the unit took the last data block whole.
 uint64_t LastBlockTaken(sim::Bus& bus) {
@@ -371,17 +406,36 @@ TEST_F(UploadTest, ALineThatGivesUpEndsTheImageByItsBound) {
         const char* name;
         std::function<void(sim::Faults&, int64_t first)> fault;
         bool completes;
-        uint64_t atLeastMs, boundMs;  // from the last block the unit took to the result, when it fails
+        // From the last block the unit took to the result, when it fails (0, 0: not checked).
+        uint64_t atLeastMs, boundMs;
+        size_t payload = 4000;
+        size_t blocksTaken = 4;     // data blocks the unit took whole, when it fails
+        uint64_t imageBoundMs = 0;  // from the image's first block to the give-up (0: not checked)
     };
     const Case cases[] = {
         {"stalled", [](sim::Faults& f, int64_t first) { f.writeTakesNothing = sim::CallFault::From(first); },
          false, kFlashHoldAllowedMs, kStalledLineBoundMs},
+        // An image long enough that its own bound (104.2 s) lies beyond the single write's 90 s.
         {"trickling a byte every 384 ms",
          [](sim::Faults& f, int64_t first) { f.writeTrickles = sim::CallFault::From(first); }, false,
-         UsbLink::kQuietWriteLimitMs, kTricklingLineBoundMs},
+         UsbLink::kQuietWriteLimitMs, kTricklingLineBoundMs, 30000},
+        // A short image's own bound comes first: block 6's data are under way at its 64.7 s.
+        {"trickling a byte every 384 ms, a short image",
+         [](sim::Faults& f, int64_t first) { f.writeTrickles = sim::CallFault::From(first); }, false, 0, 0,
+         4000, 4, kImageOf4000BoundMs},
         {"held by a long flash write, then taking bytes again",
          [=](sim::Faults& f, int64_t first) { f.writeTakesNothing = sim::CallFault::From(first, kHoldCalls); },
          true, 0, 0},
+        // Just fast enough to pass every bound of a single write: a block's 521 data bytes take 174
+        // calls (66.8 s, inside the 90 s), each call takes some (2 bytes a call, 100 s a block,
+        // would fail the write). Block 6 goes out whole; block 7 is under way when the image's
+        // own time is spent, where the 12 trickling blocks would have taken some 13 minutes.
+        {"trickling 3 bytes every 384 ms",
+         [](sim::Faults& f, int64_t first) {
+             f.writeTrickles = sim::CallFault::From(first);
+             f.trickleBytes = 3;
+         },
+         false, 0, 0, 8000, 5, kImageOf8000BoundMs},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -397,14 +451,22 @@ TEST_F(UploadTest, ALineThatGivesUpEndsTheImageByItsBound) {
             c.fault(h.bus.unit(0).faults(), static_cast<int64_t>(h.bus.unit(0).writeCalls) + kWritesBefore);
         }
         std::atomic<int> phase{kFirmwarePhaseWaiting};
+        // The image's first block goes out at once, then its first 75 ms pause; a write that gives
+        // up is followed by the pause after it.
+        uint64_t imageStart = 0, failedAt = 0;
+        h.sleeper.SetOnSleep([&](uint32_t ms) {
+            if (!imageStart && ms == 75 && phase.load() == kFirmwarePhaseSending) imageStart = h.clock.NowMs();
+            if (!failedAt && link->IsFailed()) failedAt = h.clock.NowMs();
+        });
         std::vector<uint32_t> posted;
         uint64_t postedAt = 0;
-        const std::vector<uint8_t> image = ImageFile(4000);
+        const std::vector<uint8_t> image = ImageFile(c.payload);
         FirmwareUpload upload(image, phase, [&](uint32_t r) {
             posted.push_back(r);
             postedAt = h.clock.NowMs();
         });
         upload.Run(*link);
+        h.sleeper.SetOnSleep(nullptr);
         EXPECT_EQ(h.sleeper.SyncTimeouts(), 0u);
         if (c.completes) {
             EXPECT_EQ(posted, (std::vector<uint32_t>{1}));
@@ -412,17 +474,97 @@ TEST_F(UploadTest, ALineThatGivesUpEndsTheImageByItsBound) {
             EXPECT_TRUE(h.notifier.Posts(kMsgLinkFailed).empty());
             continue;
         }
-        // Blocks 6..9 went nowhere, nor did the end message: the unit's result cannot come.
-        EXPECT_EQ(FramesOf(h.bus, 0xC8), 1u + 4u);
+        // The blocks after those taken went nowhere, nor did the end message: the unit's result
+        // cannot come.
+        EXPECT_EQ(FramesOf(h.bus, 0xC8), 1u + c.blocksTaken);
         EXPECT_EQ(FramesOf(h.bus, 0xCA), 0u);
         EXPECT_FALSE(upload.Answered());
         EXPECT_EQ(posted, (std::vector<uint32_t>{0}));  // "Firmware update not completed."
-        const uint64_t took = postedAt - LastBlockTaken(h.bus);
-        EXPECT_GE(took, c.atLeastMs);
-        EXPECT_LE(took, c.boundMs);
+        if (c.boundMs != 0) {
+            const uint64_t took = postedAt - LastBlockTaken(h.bus);
+            EXPECT_GE(took, c.atLeastMs);
+            EXPECT_LE(took, c.boundMs);
+        }
+        ASSERT_NE(imageStart, 0u);
+        ASSERT_NE(failedAt, 0u);
+        if (c.imageBoundMs != 0) {
+            // The image's time is checked after each call of the trickling write: it ends at the
+            // first call that ends past it.
+            EXPECT_GE(failedAt - imageStart, c.imageBoundMs);
+            EXPECT_LT(failedAt - imageStart, c.imageBoundMs + 384);
+        }
+        EXPECT_LE(postedAt - failedAt, kGiveUpToResultMs);
         // The line is lost: the main window hears of it once, when the image has ended.
         EXPECT_EQ(h.notifier.Posts(kMsgLinkFailed).size(), 1u);
         EXPECT_TRUE(link->IsFailed());
+    }
+}
+
+TEST_F(UploadTest, ASoundLineAndALongFlashWriteStayInsideTheImagesBound) {
+    // The image's time on a sound line is far inside its bound, the unit's replies at the line
+    // rate; and a unit that holds its line for a flash write just short of the minute a single
+    // write allows (156 calls of 384 ms, 59.9 s) still gets the whole image, on a long image at
+    // its first rest as on a short one, where the hold is nearly all of the bound.
+    constexpr int64_t kLongestHoldCalls = 156;
+    struct Case {
+        const char* name;
+        sim::Delivery delivery;
+        size_t payload;
+        int64_t holdFrom;  // the write, counted from the begin message's, that the unit holds (-1: none)
+        uint64_t atMostMs;  // from the image's first block to the last block taken
+    };
+    const Case cases[] = {
+        // 118 blocks and 5 rests go out in 25.1 s: within the 44.2 s the bound counts for a sound
+        // line (of its 148.5 s), which also gives the frames their line time.
+        {"sound line, the unit's replies at the line rate", sim::Delivery::LineRate, 60000, -1, 44226},
+        // Block 22's address byte, after the unit's first rest (begin 2 writes, 20 blocks 3 each).
+        {"held 59.9 s at the first rest of a 60000-byte image", sim::Delivery::Instant, 60000, 2 + 3 * 20,
+         44226 + 59904},
+        // Block 6's address byte; the image's bound is 64.7 s.
+        {"held 59.9 s within a 4000-byte image", sim::Delivery::Instant, 4000, 2 + 3 * 4, 2369 + 59904},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        SimHarness h;
+        sim::FirmwareStore store;
+        sim::UnitConfig config;
+        config.delivery = c.delivery;
+        h.AddUnit(config);
+        {
+            auto g = h.bus.Lock();
+            sim::InstallFirmwareStore(h.bus.unit(0), store);
+        }
+        auto link = h.MakeLink();
+        ASSERT_EQ(link->Open(1), 1);
+        h.bus.ClearTraces();
+        h.notifier.Clear();
+        if (c.holdFrom >= 0) {
+            auto g = h.bus.Lock();
+            sim::SimUnit& u = h.bus.unit(0);
+            u.faults().writeTakesNothing =
+                sim::CallFault::From(static_cast<int64_t>(u.writeCalls) + c.holdFrom, kLongestHoldCalls);
+        }
+        std::atomic<int> phase{kFirmwarePhaseWaiting};
+        uint64_t imageStart = 0;
+        h.sleeper.SetOnSleep([&](uint32_t ms) {
+            if (!imageStart && ms == 75 && phase.load() == kFirmwarePhaseSending) imageStart = h.clock.NowMs();
+        });
+        std::vector<uint32_t> posted;
+        const std::vector<uint8_t> image = ImageFile(c.payload);
+        FirmwareUpload upload(image, phase, [&](uint32_t r) { posted.push_back(r); });
+        upload.Run(*link);
+        h.sleeper.SetOnSleep(nullptr);
+        EXPECT_EQ(h.sleeper.SyncTimeouts(), 0u);
+        EXPECT_EQ(posted, (std::vector<uint32_t>{1}));
+        EXPECT_EQ(store.received(), std::vector<uint8_t>(image.begin() + 56, image.end()));
+        EXPECT_TRUE(h.notifier.Posts(kMsgLinkFailed).empty());
+        EXPECT_FALSE(link->IsFailed());
+        ASSERT_NE(imageStart, 0u);
+        EXPECT_LE(LastBlockTaken(h.bus) - imageStart, c.atMostMs);
+        if (c.holdFrom >= 0) {
+            // The hold happened: the image took at least its 59.9 s.
+            EXPECT_GE(LastBlockTaken(h.bus) - imageStart, 59904u);
+        }
     }
 }
 

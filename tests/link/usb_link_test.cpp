@@ -5,6 +5,7 @@
 #include <atomic>
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "link_harness.h"
 
@@ -226,6 +227,73 @@ TEST_F(LinkTest, AWriteThatMovesNothingEndsAndReportsOnce) {
         ASSERT_EQ(l->Open(1), 1);
         EXPECT_EQ(l->IsFailed(), 0);
         EXPECT_EQ(l->Write(data, sizeof(data), false), 1);
+    }
+}
+
+// With error reporting on, a line that takes a few bytes in each call and holds the call for the
+// port's 384 ms write time-out never goes 2 s without progress, yet the write must end: it fails,
+// with one notice, once it has taken as long as its bytes need at 38400 baud (11 bits a byte) and
+// 2 s more. A line slow but quick enough for that still gets the write through.
+TEST_F(LinkTest, AWriteOnATricklingLineEndsByItsBoundAndReportsOnce) {
+    const struct {
+        const char* what;
+        size_t bytesPerCall;
+        size_t size;
+        bool completes;
+    } cases[] = {
+        {"a byte a call", 1, 10, false},                        // 3 + 2000 ms: ends at the 6th call
+        {"3 bytes a call, a data block's size", 3, 521, false},  // 150 + 2000 ms: the 6th call
+        {"100 bytes a call, over three chunks", 100, 1100, false},  // 316 + 2000 ms: the 7th call
+        {"200 bytes a call: through in three calls", 200, 521, true},  // 1152 ms
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        SimHarness local;
+        local.AddUnit();
+        auto l = local.MakeLink();
+        ASSERT_EQ(l->Open(1), 1);
+        local.notifier.Clear();
+        uint64_t before;
+        {
+            auto g = local.bus.Lock();
+            sim::SimUnit& u = local.bus.unit(0);
+            before = u.writeCalls;
+            u.faults().writeTrickles = sim::CallFault::Always();
+            u.faults().trickleBytes = c.bytesPerCall;
+        }
+        const std::vector<uint8_t> data(c.size, 0x5A);
+        const uint64_t start = local.clock.NowMs();
+        const int wrote = l->Write(data.data(), data.size(), false);
+        const uint64_t took = local.clock.NowMs() - start;
+        uint64_t calls;
+        {
+            auto g = local.bus.Lock();
+            calls = local.bus.unit(0).writeCalls - before;
+        }
+        // The bytes at the line rate, rounded up to the millisecond, and the 2 s stall allowance.
+        const uint64_t bound = (c.size * 11 * 1000 + 38399) / 38400 + 2000;
+        EXPECT_EQ(took, calls * 384) << "each call held for the write time-out";
+        if (c.completes) {
+            EXPECT_EQ(wrote, 1);
+            EXPECT_EQ(calls, (c.size + c.bytesPerCall - 1) / c.bytesPerCall);
+            EXPECT_LT(took, bound);
+            EXPECT_EQ(l->IsFailed(), 0);
+            EXPECT_TRUE(local.notifier.Posts().empty());
+            continue;
+        }
+        EXPECT_EQ(wrote, 0);
+        EXPECT_GE(took, bound);
+        EXPECT_LT(took, bound + 384) << "ends at the first call that ends past its bound";
+        EXPECT_LT(calls * c.bytesPerCall, c.size) << "the line had not taken the write";
+        EXPECT_EQ(l->IsFailed(), 1);
+        EXPECT_EQ(local.notifier.Posts(), (std::vector<RecordingNotifier::Posted>{{0x8009, 1, 0}}));
+        // Failed: the next write returns at once, with no second notice.
+        EXPECT_EQ(l->Write(data.data(), 1, true), 0);
+        {
+            auto g = local.bus.Lock();
+            EXPECT_EQ(local.bus.unit(0).writeCalls - before, calls);
+        }
+        EXPECT_EQ(local.notifier.Posts().size(), 1u);
     }
 }
 
