@@ -37,17 +37,13 @@ public:
     // The main window's calls.
     void TurnOn() { logic_.TurnOn(); }
     void TurnOff(bool served) { logic_.TurnOff(served); }
-    int SendPendingChanges(const devlink::FrameSender& sender) { return logic_.SendPendingChanges(&sender); }
     // The dialog's sending request and its messages, as the poll thread serves them.
     EqDynamicLogic& Flow() { return logic_; }
-    void RequestFullSend() { logic_.MarkAllDirty(); }
     // The dialog's send cycle as a member of the full write.
     devlink::WriteMember& SendCycle() { return logic_; }
     int ConvertDeviceCurve(const uint8_t* frame, size_t length) { return logic_.ConvertDeviceCurve(frame, length); }
     void SelectPreset(int preset, int fromUser) { logic_.SetDeviceState(preset, fromUser); }
     void ResetCurves() { logic_.Reset(); }
-    uint32_t GetSwitchValue() const { return logic_.GetSwitchValue(); }
-    void SetSwitchValue(uint32_t off) { logic_.SetSwitchValue(off); }
     void SetChanged(int changed) { logic_.SetChanged(changed); }
     int IsChanged() const { return logic_.IsChanged(); }
     model::FileSection& Section() { return logic_.Section(); }

@@ -234,14 +234,12 @@ void EqDynamicLogic::Reset() {
 }
 
 void EqDynamicLogic::SetDeviceState(int preset, int markChanged) {
-    if (preset < 0 || preset >= kDynEqPresets) return;
+    // The switches' lock is left before the dialog's is taken.
+    if (!switches_.SelectPreset(preset)) return;
     {
         std::lock_guard<std::mutex> guard(lock_);
-        if (preset == preset_) return;
-        preset_ = preset;
         modeFlag_ = 0;
     }
-    switches_.SelectPreset(preset);
     if (markChanged) changed_ = 1;
 }
 
@@ -441,11 +439,6 @@ int EqDynamicLogic::Curve() const {
 DynEqCurveRecord EqDynamicLogic::Record(int c) const {
     std::lock_guard<std::mutex> guard(lock_);
     return records_[c < 0 || c >= kDynEqCurves ? 0 : c];
-}
-
-int EqDynamicLogic::CurrentPreset() const {
-    std::lock_guard<std::mutex> guard(lock_);
-    return preset_;
 }
 
 float EqDynamicLogic::SliderValue(int slider) const {

@@ -7,8 +7,8 @@
 // interface asks.
 //
 // Threads: the user interface thread edits and applies replies; the poll thread sends. The curves,
-// the mode and curve, the pending flags and the current preset are behind one lock, held only to
-// read or write them, never across a send. The presets' switches are behind the application's
+// the mode and curve and the pending flags are behind one lock, held only to read or write them,
+// never across a send. The current preset and the presets' switches are behind the application's
 // lock B (DynEqSwitches), never taken while the dialog's is held.
 #pragma once
 
@@ -105,7 +105,6 @@ public:
     void Reset();
     void SetDeviceState(int preset, int markChanged);
     uint32_t GetSwitchValue() const { return switches_.Current(); }
-    void SetSwitchValue(uint32_t off) { switches_.SetCurrent(off); }
     // The presets' switches, which the application's Dynamic Equalization On/Off menu sets.
     DynEqSwitches& Switches() { return switches_; }
     int IsChanged() const { return changed_; }
@@ -152,7 +151,7 @@ public:
     float SliderValue(int slider) const;
     // The value box of a slider ("%1.1f"; the Volume box at most 4 characters), empty when off.
     std::string ValueText(int slider) const;
-    int CurrentPreset() const;
+    int CurrentPreset() const { return switches_.Preset(); }
 
     // Pending flags, for tests and the poll thread's decisions.
     struct Pending {
@@ -190,7 +189,6 @@ private:
     // at once, before the poll thread may have sent the last edit and the stop of the saved one.
     std::array<int, kDynEqCurves> curveFlags_{};
     int stopCurve_ = 0;
-    int preset_ = 0;
     DynEqSwitches switches_;
     // User interface thread only.
     int changed_ = 0;

@@ -1,7 +1,5 @@
 #include "dialogs/scan_port_dlg.h"
 
-#include "link/usb_link.h"
-#include "os/time.h"
 #include "res/resource.h"
 #include "ui/messages.h"
 #include "ui/text.h"
@@ -63,10 +61,6 @@ HWND ScanPortDlg::ButtonWindow(ScanButton button) const {
 void ScanPortDlg::StartScan() {
     logic_.StartScan();
     Apply();
-}
-
-int ScanPortDlg::ScanStep(devlink::UsbLink& link, ComSetting& com, os::Sleeper& sleeper) {
-    return logic_.ScanStep(link, *this, com, sleeper);
 }
 
 void ScanPortDlg::Apply() {

@@ -1,5 +1,5 @@
 // ScanPortDlg: the device scan's dialog. A popup FrameWnd of the dialog skin, hidden until the main
-// window starts a scan; the poll thread probes one device number a cycle through ScanStep and
+// window starts a scan; the poll thread probes one device number a cycle through Flow() and
 // reports here, the user stops at a found unit with OK, goes on with Next, starts over with Retry
 // or gives up with Cancel, and the outcome goes to the main window as 0x8031 (0, outcome). Its
 // window text is the text it draws last (it has no caption, so only tools see it).
@@ -13,13 +13,6 @@
 #include "ui/btn_wnd.h"
 #include "ui/frame_wnd.h"
 #include "ui/progress_bar.h"
-
-namespace devlink {
-class UsbLink;
-}
-namespace os {
-class Sleeper;
-}
 
 namespace dialogs {
 
@@ -36,8 +29,6 @@ public:
     void StartScan();
     // The scan's request and its steps, as the poll thread serves them (the steps report here).
     ScanPortLogic& Flow() { return logic_; }
-    // Poll thread: one step of the scan.
-    int ScanStep(devlink::UsbLink& link, ComSetting& com, os::Sleeper& sleeper);
 
     void Redraw(bool updateNow) override;
     void OnLButtonDown(int x, int y, WPARAM keys) override;

@@ -1,5 +1,5 @@
-// Writing to the device and FINALIZE: the window over UpdateDspLogic. The poll thread calls
-// GetState, SetStateAndSend and RunFinalize; RunFinalize's result comes back posted (0x803E).
+// Writing to the device and FINALIZE: the window over UpdateDspLogic. The poll thread serves the
+// write and FINALIZE through Flow(); FINALIZE's result comes back posted (0x803E).
 #pragma once
 
 #include "dialogs/dialog_window.h"
@@ -12,8 +12,6 @@ public:
     UpdateDspDlg(HWND parent, int x, int y);
     void Start(int a, int b, int c) { logic_.Start(a, b, c); }
     int GetState() const { return logic_.GetState(); }
-    void SetStateAndSend(devlink::UsbLink& link, int state) { logic_.SetStateAndSend(&link, state); }
-    void RunFinalize(devlink::UsbLink& link) { logic_.RunFinalize(link); }
     bool Succeeded() const { return logic_.Succeeded(); }
     const UpdateDspLogic& Logic() const { return logic_; }
     // The write's and FINALIZE's request and run, as the poll thread serves them.

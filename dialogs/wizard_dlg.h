@@ -39,10 +39,8 @@ public:
     void SetSourceFlags(const uint32_t flags[kSourceCount]) { logic_.SetSourceFlags(flags); }
     WizardIoRecord GetIoRecord() { return logic_.GetIoRecord(); }
     bool CancelPending() const { return logic_.CancelPending(); }
-    // Poll thread: the device exchanges of the raised request words. Online the detections wait
-    // for the unit; their results come back as posted messages.
-    int ServeRequests(devlink::UsbLink& link) { return server_.ServeRequests(&link); }
-    // The wizard's running word and its exchanges, as the poll thread serves them.
+    // The wizard's running word and its exchanges, as the poll thread serves them. Online the
+    // detections wait for the unit; their results come back as posted messages.
     WizardServer& Flow() { return server_; }
     // A read-back's input configuration and routing into the wizard (user interface thread).
     int ParseDeviceConfig(const uint8_t* frame, size_t length) {

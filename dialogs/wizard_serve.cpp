@@ -93,8 +93,18 @@ int WizardServer::ServeRequests(devlink::UsbLink* link) {
         EnterWizardMode(*link);
         served = true;
     }
+    // A detection's abort took the unit out of wizard mode and back to the input configuration it
+    // had before the wizard. A step that talks to the unit in wizard mode (the input assignment,
+    // a detection repeated, the finish) finds it there again, with the wizard's configuration:
+    // the input assignment's own block sends that when the step was left.
+    const bool inputsLeft = left[2].load() || left[3].load();
+    if (outOfWizardMode_ && (inputsLeft || left[4].load() || left[7].load() || left[13].load())) {
+        EnterWizardMode(*link);
+        if (!inputsLeft) link->Send(BuildInputConfigMessage(logic_.ServedRecord()));
+        served = true;
+    }
     // The input assignment was left.
-    if (left[2].load() || left[3].load()) {
+    if (inputsLeft) {
         link->SetReceiveGate(1);
         link->ClearReceived();
         left[2] = 0;
@@ -153,9 +163,6 @@ void WizardServer::Detect(devlink::UsbLink& link, bool input) {
                                                      : DeviceCommand::OutputDetectStatus);
     int end = 0;
     uint8_t status = 0;
-    // A detection that ended in an abort took the unit out of wizard mode; the step repeated
-    // (Back, then Next) finds it there again, as the first step's Next put it.
-    if (outOfWizardMode_) EnterWizardMode(link);
     link.SetReceiveGate(0);
     logic_.stepLeft[leftStep] = 0;
     const Frame request = input ? BuildInputMeasureRequest() : BuildOutputMeasureRequest();

@@ -74,12 +74,14 @@ public:
 private:
     // The unit's level down for the wizard, then wizard mode (0xA2).
     void EnterWizardMode(devlink::UsbLink& link);
+    // Sends a detection's request and waits for its end; the unit must be in wizard mode.
     void Detect(devlink::UsbLink& link, bool input);
 
     WizardLogic& logic_;
     WizardServeHost& host_;
     std::atomic<int> running_{0};
-    // Poll thread only: a detection's abort (0xB2 with 1) has taken the unit out of wizard mode.
+    // Poll thread only: a detection's abort (0xB2 with 1) has taken the unit out of wizard mode,
+    // back to the input configuration it had before the wizard.
     bool outOfWizardMode_ = false;
 };
 

@@ -232,16 +232,14 @@ FT_STATUS Bus::Write(FT_HANDLE handle, const void* buffer, FT_DWORD toWrite, FT_
         u.writeSizes().push_back(toWrite);
         if (!buffer || !written) return FT_INVALID_PARAMETER;
         if (u.WriteFaultArmed() && u.faults().writeFails.Hits(call)) return FT_IO_ERROR;
-        if (u.WriteFaultArmed() && u.faults().writeTakesNothing.Hits(call)) {
-            // A unit that takes nothing holds the call until the port's write time-out passes.
-            stallMs = u.line().writeTimeoutMs;
-            wait = callWait_;
-            return FT_OK;
-        }
         FT_DWORD n = toWrite;
         if (u.faults().writeLimit > 0) n = std::min<FT_DWORD>(n, u.faults().writeLimit);
-        if (u.WriteFaultArmed() && u.faults().writeTrickles.Hits(call)) {
-            n = std::min<FT_DWORD>(n, static_cast<FT_DWORD>(std::max<size_t>(u.faults().trickleBytes, 1)));
+        const bool takesNothing = u.WriteFaultArmed() && u.faults().writeTakesNothing.Hits(call);
+        if (takesNothing || (u.WriteFaultArmed() && u.faults().writeTrickles.Hits(call))) {
+            // A unit that takes nothing, or a few bytes a call, holds the call until the port's
+            // write time-out passes.
+            const FT_DWORD trickle = static_cast<FT_DWORD>(std::max<size_t>(u.faults().trickleBytes, 1));
+            n = takesNothing ? 0 : std::min<FT_DWORD>(n, trickle);
             stallMs = u.line().writeTimeoutMs;
             wait = callWait_;
         }

@@ -93,6 +93,14 @@ void SourceStore::KeepInputConfig(const std::array<uint8_t, 14>& bytes) {
     for (size_t i = 0; i < options_.codes.size(); ++i) options_.codes[i] = bytes[6 + i];
 }
 
+std::array<uint8_t, 14> SourceStore::InputConfig() const {
+    std::array<uint8_t, 14> bytes{};
+    bytes[0] = static_cast<uint8_t>(options_.inputType + 1);
+    for (size_t s = 0; s < options_.flags.size(); ++s) bytes[1 + s] = options_.flags[s];
+    for (size_t i = 0; i < options_.codes.size(); ++i) bytes[6 + i] = options_.codes[i];
+    return bytes;
+}
+
 void InstallSourceStore(SimUnit& unit, SourceStore& store) {
     for (DeviceCommand c : {DeviceCommand::SourceSelect, DeviceCommand::SourceEq, DeviceCommand::SourceSensitivity,
                             DeviceCommand::SourceFlags})

@@ -62,6 +62,8 @@ public:
     // An input configuration the PC sent (bytes 5..18 of its 0xA3: type + 1, the five source
     // flags, the eight codes): streamed from now on in place of the unit's own.
     void KeepInputConfig(const std::array<uint8_t, 14>& bytes);
+    // The configuration it streams, as those bytes.
+    std::array<uint8_t, 14> InputConfig() const;
     // The eight main inputs' routing codes of the configuration it streams.
     std::array<uint8_t, 8> InputCodes() const { return options_.codes; }
     int SelectFrames() const { return selectFrames_; }

@@ -31,11 +31,18 @@ bool WizardStore::Apply(const uint8_t* f, size_t length) {
     switch (static_cast<DeviceCommand>(f[4])) {
         case DeviceCommand::WizardBegin:
             if (length != kByteMessageLength || f[0] != devlink::kNodeDsp) return false;
+            if (!inWizard_) before_ = {haveWorking_, working_, sources_ ? sources_->InputConfig() : working_};
             inWizard_ = true;
             ++begins_;
             return true;
         case DeviceCommand::WizardEnd:
             if (length != kByteMessageLength || f[0] != devlink::kNodeDsp) return false;
+            // An abort leaves the unit as the wizard found it.
+            if (inWizard_ && f[5] == 1) {
+                haveWorking_ = before_.haveWorking;
+                working_ = before_.working;
+                if (sources_) sources_->KeepInputConfig(before_.streamed);
+            }
             inWizard_ = false;
             lastEnd_ = f[5];
             return true;
@@ -43,6 +50,8 @@ bool WizardStore::Apply(const uint8_t* f, size_t length) {
             if (length != kInputConfigLength || f[0] != devlink::kNodeDsp) return false;
             std::copy_n(f + 5, config_.size(), config_.begin());
             haveConfig_ = true;
+            working_ = config_;
+            haveWorking_ = true;
             // What the unit streams on a read-all from now on.
             if (sources_) sources_->KeepInputConfig(config_);
             return true;
@@ -68,10 +77,10 @@ std::vector<uint8_t> WizardStore::Statuses(uint8_t request) {
     std::vector<uint8_t> inputs = options_.inputs;
     if (!options_.inputsSet) {
         inputs.clear();
-        const std::array<uint8_t, 8> codes = haveConfig_ || !sources_
-                                                 ? std::array<uint8_t, 8>{config_[6], config_[7], config_[8],
-                                                                          config_[9], config_[10], config_[11],
-                                                                          config_[12], config_[13]}
+        const std::array<uint8_t, 8> codes = haveWorking_ || !sources_
+                                                 ? std::array<uint8_t, 8>{working_[6], working_[7], working_[8],
+                                                                          working_[9], working_[10], working_[11],
+                                                                          working_[12], working_[13]}
                                                  : sources_->InputCodes();
         for (uint8_t i = 0; i < codes.size(); ++i)
             if (codes[i] != 0) inputs.push_back(i);

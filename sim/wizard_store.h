@@ -1,6 +1,7 @@
 // The simulated device's side of the I/O wizard: wizard mode (0xA2 enters it, 0xB2 leaves it and
-// says whether the wizard was completed), the input configuration (0xA3, which then replaces the
-// one the source store streams), the output map (0x18, to the level node), and the two automatic
+// says whether the wizard was completed; an aborted one puts back the input configuration the
+// unit had when it entered), the input configuration (0xA3, which then replaces the one the
+// source store streams), the output map (0x18, to the level node), and the two automatic
 // set-ups the wizard starts: the input-level setup (0x85, answered by 0x86 statuses) and the
 // de-equalization (0x83, answered by 0x84 statuses). The routing (0xA4) stays with the tuning
 // store and the master level (0x0A) with the level store.
@@ -27,7 +28,8 @@ constexpr std::array<uint8_t, 6> kDefaultOutputs{0, 1, 2, 3, 4, 5};
 
 struct WizardOptions {
     // The inputs the input-level setup finishes, in order; unset: every input with a non-zero
-    // routing code in the unit's input configuration (the last one received, else its own).
+    // routing code in the unit's input configuration (the last one received, else its own; an
+    // aborted wizard puts back the one it found).
     bool inputsSet = false;
     std::vector<uint8_t> inputs;
     // The source channels the de-equalization finishes, in order.
@@ -61,6 +63,9 @@ public:
         map_ = {};
         haveConfig_ = false;
         config_ = {};
+        haveWorking_ = false;
+        working_ = {};
+        before_ = {};
     }
 
     bool InWizard() const { return inWizard_; }
@@ -70,7 +75,8 @@ public:
     bool HasOutputMap() const { return haveMap_; }
     // The eight routing codes and the amplifier mask of the last 0x18.
     const std::array<uint8_t, 9>& OutputMap() const { return map_; }
-    // Bytes 5..18 of the last 0xA3 (type + 1, five source flags, eight codes).
+    // Bytes 5..18 of the last 0xA3 received (type + 1, five source flags, eight codes), also when
+    // an abort has put back the configuration the unit works on.
     bool HasInputConfig() const { return haveConfig_; }
     const std::array<uint8_t, 14>& InputConfig() const { return config_; }
     const WizardOptions& Options() const { return options_; }
@@ -88,6 +94,16 @@ private:
     std::array<uint8_t, 9> map_{};
     bool haveConfig_ = false;
     std::array<uint8_t, 14> config_{};
+    // The input configuration the set-ups work on: the last 0xA3's, or none (the source store's).
+    bool haveWorking_ = false;
+    std::array<uint8_t, 14> working_{};
+    // What entering wizard mode found, which an abort puts back: the configuration worked on and
+    // the one the source store streams.
+    struct Before {
+        bool haveWorking = false;
+        std::array<uint8_t, 14> working{};
+        std::array<uint8_t, 14> streamed{};
+    } before_;
     int inputSetups_ = 0;
 };
 

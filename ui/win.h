@@ -132,8 +132,10 @@ int ModalLoops();
 
 // A sleeper for a wait on the user-interface thread (a dialog waiting for the poll thread to send
 // its message): meanwhile the thread's windows are painted whenever they ask to be (a box that
-// closed over one, a switch that changed), and what they painted reaches the screen; nothing else
-// is handled, no input and no posted message, so the wait's caller is not entered again.
+// closed over one, a switch that changed), and what they painted reaches the screen. No input and
+// no posted message is handled, so the wait's caller is not entered again from them. Looking for
+// the paints also delivers any message another thread sends to the thread's windows; during these
+// waits the poll thread sends none: it serves the waiting dialog's messages, which post at most.
 class PaintingSleeper : public os::Sleeper {
 public:
     void SleepMs(uint32_t ms) override;

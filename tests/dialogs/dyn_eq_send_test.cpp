@@ -40,8 +40,8 @@ TEST(DynEqSend, ModeChoiceSendsCurveModeAndLevels) {
 
 TEST(DynEqSend, EnableByteFollowsTheCurrentPresetsSwitch) {
     Dialog d;
+    d.logic.Switches().SetAll({0, 0, 1, 0});  // off for preset 2 only
     d.logic.SetDeviceState(2, 0);
-    d.logic.SetSwitchValue(1);
     d.logic.OnModeClicked(dialogs::kDynEqAdvanced);
     d.ServeCommands();
     EXPECT_EQ(d.link.frames[1], Hex("46 5A 00 08 8B 01 00 34"));
@@ -147,6 +147,20 @@ TEST(DynEqSend, PresetChangeDropsAPendingMode) {
     d.logic.SetChanged(0);
     d.logic.SetDeviceState(1, 1);  // the same preset: nothing
     EXPECT_EQ(d.logic.IsChanged(), 0);
+    EXPECT_EQ(d.logic.CurrentPreset(), 1);
+}
+
+TEST(DynEqSend, SamePresetOrOneOutOfRangeKeepsAPendingMode) {
+    for (const int preset : {0, -1, dialogs::kDynEqPresets}) {
+        SCOPED_TRACE(preset);
+        Dialog d;
+        d.logic.OnModeClicked(dialogs::kDynEqEasy);
+        d.logic.SetChanged(0);
+        d.logic.SetDeviceState(preset, 1);
+        EXPECT_EQ(d.logic.IsChanged(), 0);
+        EXPECT_EQ(d.logic.CurrentPreset(), 0);
+        EXPECT_EQ(d.ServeCommands(), (std::vector<int>{0x8A, 0x8B, 0x94, 0x94}));
+    }
 }
 
 // The poll thread sends while the user edits: every frame must be whole and every edit reach the
@@ -166,7 +180,8 @@ TEST(DynEqThreads, SenderAgainstEdits) {
     });
     for (int i = 0; i < 400; ++i) {
         d.logic.OnEqSliderMoved(static_cast<float>(i % 13) - 6.0f);
-        d.logic.SetSwitchValue(i & 1);
+        const uint32_t off = static_cast<uint32_t>(i & 1);
+        d.logic.Switches().SetAll({off, off, off, off});
         d.logic.SetDeviceState(i % 4, 1);
     }
     d.logic.OnEqSliderMoved(5.0f);

@@ -66,7 +66,7 @@ protected:
         } com;
         os::FakeSleeper sleeper;
         devlink::UsbLink link(nullptr, -1, nullptr, sleeper);
-        dlg.ScanStep(link, com, sleeper);
+        dlg.Flow().ScanStep(link, com, sleeper);
     }
 };
 

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
@@ -354,7 +355,9 @@ TEST(WizardServe, ADamagedStatusEndsTheStepAsACancelDoes) {
         EXPECT_EQ(s.logic.StatusText(), "TimeOut: Repeat the Procedure.");
 
         // Repeated at once (Back, then Next), on a line that now delivers every status intact:
-        // the unit is put back in wizard mode first, and the setup runs to its end.
+        // the unit is put back in wizard mode first, given the wizard's input configuration again
+        // (the dialog's own record: low-level, every source, Front L/R Full on inputs 1 and 2),
+        // and the setup runs to its end.
         {
             auto g = s.h.bus.Lock();
             s.wizard.MutableOptions().badChecksumStatus = -1;
@@ -369,10 +372,13 @@ TEST(WizardServe, ADamagedStatusEndsTheStepAsACancelDoes) {
         s.h.sleeper.SetOnSleep(nullptr);
         const std::vector<Frame> all = s.FromPc();
         const std::vector<Frame> again(all.begin() + static_cast<long>(sentBefore), all.end());
-        ASSERT_GE(again.size(), 3u);
-        EXPECT_EQ(again[0][4], kLevel);
-        EXPECT_EQ(again[1][4], kBegin);
-        EXPECT_EQ(again[2][4], output ? kOutputDetect : kInputDetect);
+        ASSERT_GE(again.size(), 4u);
+        EXPECT_EQ(again[0], Bytes({0x00, 0x5A, 0x00, 0x07, 0x0A, 0x1E, 0x89}));
+        EXPECT_EQ(again[1], Bytes({0x46, 0x5A, 0x00, 0x07, 0xA2, 0x00, 0x49}));
+        EXPECT_EQ(again[2], Bytes({0x46, 0x5A, 0x00, 0x14, 0xA3, 0x01, 0x01, 0x01, 0x01, 0x01, 0x01, 0x28, 0x30,
+                                   0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0xB5}));
+        EXPECT_EQ(again[3], output ? Bytes({0x46, 0x5A, 0x00, 0x06, 0x83, 0x29})
+                                   : Bytes({0x46, 0x5A, 0x00, 0x06, 0x85, 0x2B}));
         ASSERT_EQ(s.host.Results().size(), 2u);
         EXPECT_EQ(s.host.Results()[1], (Result{done, 1, 0x00}));
     }
@@ -536,6 +542,89 @@ TEST(WizardServe, ARunInOrder) {
         for (int step : steps) {
             const bool kept = step == 1 || step == 5 || step == 6 || step == 8 || step >= 10;
             EXPECT_EQ(s.logic.stepLeft[static_cast<size_t>(step)], kept && step != 13 ? 1 : 0) << step;
+        }
+    }
+}
+
+// An aborted setup puts the unit back as the wizard found it: out of wizard mode, on the input
+// configuration it had before (its own: Front L/R Full on inputs 1 and 2). Whatever the user does
+// next that needs the unit (the setup at once, the input assignment again, or Skip and on to the
+// finish after an aborted de-equalization), the unit is first put back in wizard mode with the
+// wizard's configuration (High Level, four inputs), and a repeated setup answers on that one.
+TEST(WizardServe, AnAbortedSetupIsTakenUpAgainOnTheWizardsInputConfiguration) {
+    const struct {
+        const char* name;
+        int aborted;             // the step left into the setup that is cancelled
+        std::vector<int> after;  // the steps left after it, one pass each
+        std::vector<uint8_t> commands;
+    } rows[] = {
+        {"the input setup again at once", 4, {4},
+         {kLevel, kBegin, kConfig, kInputDetect, kInputStatus, kInputStatus, kInputStatus, kInputStatus,
+          kInputStatus}},
+        {"the input assignment again", 4, {2, 4},
+         {kLevel, kBegin, kConfig, kInputDetect, kInputStatus, kInputStatus, kInputStatus, kInputStatus,
+          kInputStatus}},
+        {"skipped to the finish", 7, {13}, {kLevel, kBegin, kConfig, kRouting, kOutputMap, kEnd}},
+    };
+    // The wizard's configuration, and the unit's own as its source store streams it.
+    const Frame wizardConfig = Bytes({0x46, 0x5A, 0x00, 0x14, 0xA3, 0x02, 0x01, 0x01, 0x01, 0x01, 0x01, 0x28,
+                                      0x30, 0x2B, 0x33, 0x00, 0x00, 0x00, 0x00, 0x14});
+    const std::array<uint8_t, 8> wizardCodes{0x28, 0x30, 0x2B, 0x33, 0, 0, 0, 0};
+    const std::array<uint8_t, 8> ownCodes{0x28, 0x30, 0, 0, 0, 0, 0, 0};
+    for (const auto& r : rows) {
+        SCOPED_TRACE(r.name);
+        Served s;
+        s.logic.SetRecord(HighLevelSetup());
+        auto leave = [&s](int step) {
+            s.logic.completedCount = 0;  // as the dialog does on entering a setup
+            s.logic.stepLeft[static_cast<size_t>(step)] = 1;
+            s.RaiseAt(s.logic.stepClosed[step == 4 ? 5 : 8], 60000);
+            EXPECT_EQ(s.Serve(), 1);
+            s.h.sleeper.SetOnSleep(nullptr);
+        };
+        for (int step : {0, 2}) leave(step);
+        if (r.aborted == 7) leave(4);
+        EXPECT_EQ(s.sources.InputCodes(), wizardCodes);
+
+        // Cancelled once the unit has reported a channel.
+        s.logic.completedCount = 0;
+        s.logic.stepLeft[static_cast<size_t>(r.aborted)] = 1;
+        s.RaiseWhen(s.logic.stepClosed[static_cast<size_t>(r.aborted + 1)],
+                    [&s](uint32_t) { return s.logic.completedCount >= 1; });
+        EXPECT_EQ(s.Serve(), 1);
+        s.h.sleeper.SetOnSleep(nullptr);
+        ASSERT_FALSE(s.host.Results().empty());
+        EXPECT_EQ(s.host.Results().back().end, 0u);
+        EXPECT_FALSE(s.wizard.InWizard());
+        EXPECT_EQ(s.wizard.LastWizardEnd(), 1);
+        EXPECT_EQ(s.sources.InputCodes(), ownCodes);
+        // The rest of the cancelled setup's statuses, then only what comes next.
+        s.Idle(3000);
+        {
+            auto g = s.h.bus.Lock();
+            s.h.bus.unit(0).ClearTrace();
+        }
+        const size_t results = s.host.Results().size();
+
+        for (int step : r.after) leave(step);
+        EXPECT_EQ(s.Commands(), r.commands);
+        const std::vector<Frame> sent = s.FromPc();
+        ASSERT_GE(sent.size(), 3u);
+        EXPECT_EQ(sent[0], Bytes({0x00, 0x5A, 0x00, 0x07, 0x0A, 0x1E, 0x89}));
+        EXPECT_EQ(sent[1], Bytes({0x46, 0x5A, 0x00, 0x07, 0xA2, 0x00, 0x49}));
+        EXPECT_EQ(sent[2], wizardConfig);
+        EXPECT_EQ(s.sources.InputCodes(), wizardCodes);
+        if (r.aborted == 4) {
+            // Each of the four inputs, then the end.
+            EXPECT_TRUE(s.wizard.InWizard());
+            ASSERT_EQ(s.host.Results().size(), results + 1);
+            EXPECT_EQ(s.host.Results().back(), (Result{ui::MsgInputDetectDone, 1, 0x00}));
+            EXPECT_EQ(s.logic.completedCount, 4);
+            EXPECT_EQ(s.logic.inputChannel, 3);
+        } else {
+            EXPECT_FALSE(s.wizard.InWizard());
+            EXPECT_EQ(s.wizard.LastWizardEnd(), 0);
+            EXPECT_EQ(s.host.Results().size(), results);
         }
     }
 }

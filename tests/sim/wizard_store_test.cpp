@@ -3,6 +3,7 @@
 // routing and input configuration it streams back on a read-all.
 #include <gtest/gtest.h>
 
+#include <array>
 #include <memory>
 #include <vector>
 
@@ -39,7 +40,6 @@ TEST(WizardStore, KeepsWhatTheWizardSends) {
     auto apply = [&](const Frame& f) { return store.Apply(f.data(), f.size()); };
     EXPECT_TRUE(apply(dialogs::BuildMessageA2()));
     EXPECT_TRUE(store.InWizard());
-    EXPECT_TRUE(apply(InputConfig(2, {0x28, 0x30, 0x2B})));
     dialogs::WizardIoRecord r = dialogs::DefaultIoRecord();
     r.labelCount = 1;
     r.labelTable[0].channel = 2, r.labelTable[0].position = 4, r.labelTable[0].kind = 5;
@@ -50,7 +50,10 @@ TEST(WizardStore, KeepsWhatTheWizardSends) {
     EXPECT_TRUE(apply(devlink::BuildCommandB2Message(0)));
     EXPECT_FALSE(store.InWizard());
     EXPECT_EQ(store.LastWizardEnd(), 1);
+    // The input configuration comes with a wizard that is completed (an aborted one would leave the
+    // unit on the one it had).
     EXPECT_TRUE(apply(dialogs::BuildMessageA2()));
+    EXPECT_TRUE(apply(InputConfig(2, {0x28, 0x30, 0x2B})));
     EXPECT_TRUE(apply(devlink::BuildCommandB2Message(1)));
     EXPECT_EQ(store.LastWizardEnd(), 0);
     EXPECT_EQ(store.WizardBegins(), 2);
@@ -82,6 +85,58 @@ TEST(WizardStore, KeepsWhatTheWizardSends) {
     for (const Frame& f : {damaged, wrongNode, shortConfig, dialogs::BuildLevelMessage30()})
         EXPECT_FALSE(apply(f));
     EXPECT_FALSE(store.InWizard());
+}
+
+// An aborted wizard (0xB2 with 1) leaves the unit on the input configuration it had on entering
+// wizard mode, for its set-ups and for what a read-all streams; a completed one keeps the new one.
+// What the unit last received stays readable either way.
+TEST(WizardStore, AnAbortPutsBackTheInputConfigurationTheWizardFound) {
+    // The unit's own: low-level (type byte 1), no sources, Front L/R Full on inputs 1 and 2.
+    const std::array<uint8_t, 14> own{1, 0, 0, 0, 0, 0, 0x28, 0x30, 0, 0, 0, 0, 0, 0};
+    // The wizard's (every source on): high-level with four inputs, low-level with three.
+    const Frame high = InputConfig(2, {0x28, 0x30, 0x2B, 0x33});
+    const std::array<uint8_t, 14> highBytes{2, 1, 1, 1, 1, 1, 0x28, 0x30, 0x2B, 0x33, 0, 0, 0, 0};
+    const Frame low = InputConfig(1, {0x28, 0x30, 0x2B});
+    const std::array<uint8_t, 14> lowBytes{1, 1, 1, 1, 1, 1, 0x28, 0x30, 0x2B, 0, 0, 0, 0, 0};
+    const Frame begin = dialogs::BuildMessageA2();
+    const Frame aborted = devlink::BuildCommandB2Message(0), completed = devlink::BuildCommandB2Message(1);
+    const struct {
+        const char* name;
+        std::vector<const Frame*> frames;
+        std::array<uint8_t, 14> streamed;  // bytes 5..18 of the read-all's 0xA3
+        std::vector<uint8_t> statuses;     // of the next input set-up
+        std::array<uint8_t, 14> last;      // the last 0xA3 received
+    } rows[] = {
+        {"aborted", {&begin, &high, &aborted}, own, {0x80, 0x81, 0x00}, highBytes},
+        {"completed", {&begin, &high, &completed}, highBytes, {0x80, 0x81, 0x82, 0x83, 0x00}, highBytes},
+        {"entered twice, then aborted", {&begin, &high, &begin, &low, &aborted}, own, {0x80, 0x81, 0x00}, lowBytes},
+        {"a completed one, then an aborted one",
+         {&begin, &high, &completed, &begin, &low, &aborted}, highBytes, {0x80, 0x81, 0x82, 0x83, 0x00}, lowBytes},
+        {"an abort outside wizard mode", {&begin, &high, &completed, &aborted}, highBytes,
+         {0x80, 0x81, 0x82, 0x83, 0x00}, highBytes},
+        {"a configuration outside wizard mode, then an aborted wizard", {&low, &begin, &high, &aborted},
+         lowBytes, {0x80, 0x81, 0x82, 0x00}, highBytes},
+    };
+    for (const auto& r : rows) {
+        SCOPED_TRACE(r.name);
+        sim::SourceStore sources;
+        EXPECT_EQ(sources.InputConfig(), own);
+        sim::WizardStore store({}, &sources);
+        for (const Frame* f : r.frames) EXPECT_TRUE(store.Apply(f->data(), f->size()));
+        EXPECT_FALSE(store.InWizard());
+        EXPECT_EQ(sources.InputConfig(), r.streamed);
+        bool found = false;
+        for (const Frame& f : sources.ReadAllFrames())
+            if (f.size() == 20 && f[4] == 0xA3) {
+                found = true;
+                EXPECT_EQ(std::vector<uint8_t>(f.begin() + 5, f.end() - 1),
+                          std::vector<uint8_t>(r.streamed.begin(), r.streamed.end()));
+            }
+        EXPECT_TRUE(found);
+        EXPECT_EQ(store.Statuses(0x85), r.statuses);
+        EXPECT_TRUE(store.HasInputConfig());
+        EXPECT_EQ(store.InputConfig(), r.last);
+    }
 }
 
 TEST(WizardStore, StatusStreams) {

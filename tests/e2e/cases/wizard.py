@@ -499,8 +499,9 @@ class InputSetup(WizardCase):
         # The unit's second status of each input-level setup arrives damaged: the step ends at
         # once as timed out ("TimeOut: Repeat the Procedure.", Back usable, Next not) and the unit
         # is told the setup was abandoned, where the step waited with both buttons disabled until
-        # the user cancelled. Back and Next repeat it at once: the unit is put back in wizard mode
-        # and asked again.
+        # the user cancelled. Back and Next repeat it at once: the unit, which the abandon put back
+        # on its earlier input configuration, is put back in wizard mode, given the wizard's input
+        # configuration again and asked again.
         main = self.online("[device]", "wizard_bad_status = 1", "wizard_delay = 300", "wizard_interval = 200")
         mark = self.trace.mark()
         d = self.open_wizard(self.tabs)
@@ -519,8 +520,9 @@ class InputSetup(WizardCase):
                 mark = self.trace.mark()
                 self.press(d, Wizard.BACK)
                 self.wizard_next(d)
-                self.wait_frame(sent(cmd.WizardBegin, 0x00, whole=True), 10, since=mark)
-                self.wait_frame(INPUT_SETUP, 10, since=mark)
+                begin = self.wait_frame(sent(cmd.WizardBegin, 0x00, whole=True), 10, since=mark)
+                config = self.wait_frame(sent(cmd.InputConfig, length=20), 10, since=begin.index)
+                self.wait_frame(INPUT_SETUP, 10, since=config.index)
         self.press(d, Wizard.CANCEL)
         if not self.wizard_closed(d):
             self.fail("the wizard stayed after Cancel")
