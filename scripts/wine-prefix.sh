@@ -9,10 +9,11 @@ set -euo pipefail
 prefix=$(realpath -m "$1")
 stamp="$prefix/.darvix-ready"
 
-# Wine's own Tahoma and MS Sans Serif (fonts-wine) go into the prefix's Fonts folder: Debian's Wine
-# does not load them from where the package puts them.
+# Wine's own Tahoma (fonts-wine) goes into the prefix's Fonts folder: Debian's Wine does not load
+# it from where the package puts it. (Wine's MS Sans Serif there holds three bitmap sizes, which
+# neither GDI at other sizes nor GDI+ draws: that name is mapped instead.)
 wine_fonts=/usr/share/wine/fonts
-own_fonts=(tahoma.ttf tahomabd.ttf ms_sans_serif.ttf)
+own_fonts=(tahoma.ttf tahomabd.ttf)
 for f in "${own_fonts[@]}"; do
     [[ -f "$wine_fonts/$f" ]] || { echo "wine-prefix: $wine_fonts/$f missing (install fonts-wine)" >&2; exit 1; }
 done
@@ -21,9 +22,15 @@ mapping=(
     "Arial=Liberation Sans"
     "Verdana=DejaVu Sans"
     "Microsoft Sans Serif=Liberation Sans"
+    "MS Sans Serif=Liberation Sans"
 )
-want=$(printf '%s\n' "fonts 3" "${mapping[@]}" "Tahoma=Tahoma (Wine)" "MS Sans Serif=MS Sans Serif (Wine)")
+want=$(printf '%s\n' "fonts 4" "${mapping[@]}" "Tahoma=Tahoma (Wine)")
 [[ -f "$stamp" && "$(cat "$stamp")" == "$want" ]] && exit 0
+for pair in "${mapping[@]}"; do
+    face=${pair%%=*} font=${pair#*=}
+    [[ $(fc-match -f '%{family[0]}' "$font" 2>/dev/null) == "$font" ]] ||
+        { echo "wine-prefix: no font \"$font\" for \"$face\" (scripts/setup.sh installs it)" >&2; exit 1; }
+done
 
 . "$(dirname "$0")/wine-env.sh" "$(dirname "$prefix")"
 export WINEPREFIX="$prefix" WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
@@ -36,8 +43,6 @@ wineserver -w
 for f in "${own_fonts[@]}"; do cp "$wine_fonts/$f" "$prefix/drive_c/windows/Fonts/"; done
 for pair in "${mapping[@]}"; do
     face=${pair%%=*} font=${pair#*=}
-    [[ $(fc-match -f '%{family[0]}' "$font" 2>/dev/null) == "$font" ]] ||
-        { echo "wine-prefix: no font \"$font\" for \"$face\" (scripts/setup.sh installs it)" >&2; exit 1; }
     wine reg add 'HKCU\Software\Wine\Fonts\Replacements' /v "$face" /t REG_SZ /d "$font" /f \
         </dev/null >/dev/null 2>&1
 done
