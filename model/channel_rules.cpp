@@ -70,6 +70,22 @@ Edge Hp(CrossoverParams& x) { return {x.HPFreq, x.hpFreqMenuId}; }
 // Copies a shared frequency into another block; false when it already held it.
 bool Share(Edge to, const Edge& from) { return SetFrequency(to.value, to.id, from.value, from.id); }
 
+// The outer ways of a three-way chain: a woofer joins the midrange by its upper cut-off (its
+// `LPFreq`, or its upper edge `HPFreq` as a band pass), a tweeter by its lower cut-off (its
+// `HPFreq`, or its lower edge `LPFreq` as a band pass); a way of another type does not join.
+bool JoinsFromBelow(const CrossoverParams& woofer) {
+    return woofer.FilterType == kLowPass || woofer.FilterType == kBandPass;
+}
+bool JoinsFromAbove(const CrossoverParams& tweeter) {
+    return tweeter.FilterType == kHighPass || tweeter.FilterType == kBandPass;
+}
+Edge UpperCutOff(CrossoverParams& woofer) {
+    return woofer.FilterType == kBandPass ? Hp(woofer) : Lp(woofer);
+}
+Edge LowerCutOff(CrossoverParams& tweeter) {
+    return tweeter.FilterType == kBandPass ? Lp(tweeter) : Hp(tweeter);
+}
+
 }  // namespace
 
 int TuningModel::FindMirrorChannel(int output) const {
@@ -183,11 +199,12 @@ int TuningModel::ApplyCrossoverRules(int output, int preset) {
         CrossoverParams& t = ps.channel[to].crossover;
         for (CrossoverParams* x : {&w, &m, &t})
             if (x->FilterType == kBandPass) changed |= OrderBandEdges(*x);
-        const bool wooferJoins = w.FilterType == kLowPass || w.FilterType == kBandPass;
-        const bool tweeterJoins = t.FilterType == kHighPass || t.FilterType == kBandPass;
-        if (wooferJoins && tweeterJoins) {
-            changed |= Share(w.FilterType == kBandPass ? Hp(w) : Lp(w), Lp(m));
-            changed |= Share(t.FilterType == kBandPass ? Lp(t) : Hp(t), Hp(m));
+        // The chain runs through the midrange's band: the cut-offs of a midrange of any other
+        // type are no band edges (the panel does not even show them), and joining through them
+        // would move the woofer and the tweeter to frequencies nobody chose.
+        if (m.FilterType == kBandPass && JoinsFromBelow(w) && JoinsFromAbove(t)) {
+            changed |= Share(UpperCutOff(w), Lp(m));
+            changed |= Share(LowerCutOff(t), Hp(m));
             for (CrossoverParams* x : {&w, &m, &t})
                 if (x->FilterType == kBandPass && x->LPFreq == x->HPFreq)
                     changed |= SeparateBandEdges(*x);
@@ -278,6 +295,34 @@ int TuningModel::LinkCrossovers(int output, const CrossoverParams& panel, int ra
                 result = -1;
             }
         }
+    } else if (own.kind == kMidrange && t == kBandPass && before.FilterType != kBandPass &&
+               WaysIn(ps, own.position) == 3) {
+        // A three-way midrange made a band pass fills the gap its neighbours leave: its cut-offs
+        // of before were no band edges, and carrying them out would move the woofer and the
+        // tweeter. Its lower edge is the woofer's upper cut-off and its upper edge the tweeter's
+        // lower one, where those ways join; an edge beside a way that does not keeps its value
+        // unless it lies beyond the other edge, and then yields to it by one step. So the
+        // result depends on the neighbours alone where they join, and the mirrored midrange,
+        // which takes this block through the crossover link, comes out the same.
+        const int wo = FirstOfKind(ps, own.position, kWoofer);
+        const int to = FirstOfKind(ps, own.position, kTweeter);
+        const bool below = wo >= 0 && JoinsFromBelow(ps.channel[wo].crossover);
+        const bool above = to >= 0 && JoinsFromAbove(ps.channel[to].crossover);
+        if (below && Share(Lp(o), UpperCutOff(ps.channel[wo].crossover))) show = true;
+        if (above && Share(Hp(o), LowerCutOff(ps.channel[to].crossover))) show = true;
+        if (below != above && o.HPFreq <= o.LPFreq) {
+            show = true;
+            if (below) {
+                Share(Hp(o), Lp(o));
+                SeparateBandEdges(o);
+            } else if (const float step = FrequencyBelow(o.HPFreq); step >= 0) {
+                correct(Lp(o), step);
+            } else {
+                Share(Lp(o), Hp(o));
+                SeparateBandEdges(o);
+            }
+        }
+        if (OrderBandEdges(o)) show = true;
     } else {
         // The way below and the way above, found by kind.
         const int wo = FirstOfKind(ps, own.position, kWoofer);

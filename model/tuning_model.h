@@ -152,12 +152,15 @@ public:
     // 1 Standard, 0 Expert. Entering Standard mode joins the ways of every position.
     void SetConfigMode(uint32_t mode);
     // Standard mode: keeps the ways at the output's position joined at common frequencies (preset
-    // outside 0..3: the current one); non-zero when a frequency changed. Designs nothing.
+    // outside 0..3: the current one; a three-way position only through a band-pass midrange);
+    // non-zero when a frequency changed. Designs nothing.
     int ApplyCrossoverRules(int output, int preset);
     // Standard mode: takes the crossover panel's block into the output's record of the current
     // preset (raw != 0: all of it, else without distance, delay and trim) and carries the edit to
-    // the neighbouring way; returns that way's output (the caller designs it) or -1. Takes the
-    // crossover lock (and the delay lock for raw != 0) itself: callers must not hold them.
+    // the neighbouring way; returns that way's output (the caller designs it) or -1. A three-way
+    // midrange made a band pass instead takes its edges from its neighbours and carries nothing.
+    // Takes the crossover lock (and the delay lock for raw != 0) itself: callers must not hold
+    // them.
     int ApplyLinkedCrossovers(int output, const CrossoverParams& panel, int raw);
 
     // Preset operations (preset_ops.cpp).

@@ -260,6 +260,21 @@ TEST(CrossoverRules, ThreeWayPositionsJoinAtTheMidrange) {
     // The tweeter the chain needs is missing.
     Place(m, 2, kFrontRight, kFull, {kFullRange, 50, 100});
     EXPECT_EQ(m.ApplyCrossoverRules(1, 0), 0);
+
+    // A midrange of another type has no band to join through: its cut-offs (a factory unit's 50
+    // and 100 Hz) stay out of the woofer and the tweeter, whichever way asks; a band pass among
+    // the outer ways is still ordered.
+    for (int type : {kFullRange, kLowPass, kHighPass}) {
+        SCOPED_TRACE(type);
+        ClearLayout(m);
+        Place(m, 0, kFrontRight, kWoofer, {kBandPass, 2000, 80});
+        Place(m, 1, kFrontRight, kMidrange, {type, 50, 100});
+        Place(m, 2, kFrontRight, kTweeter, {kHighPass, 50, 3000});
+        for (int o : {0, 1, 2}) m.ApplyCrossoverRules(o, 0);
+        ExpectXo(m, 0, {kBandPass, 80, 2000});
+        ExpectXo(m, 1, {type, 50, 100});
+        ExpectXo(m, 2, {kHighPass, 50, 3000});
+    }
 }
 
 TEST(CrossoverRules, ExpertModeAndOddArgumentsChangeNothing) {
@@ -386,6 +401,70 @@ TEST(LinkedCrossovers, ThreeWayEditsReachTheirNeighbours) {
     EXPECT_EQ(m.ApplyLinkedCrossovers(1, PanelFrom(m, 1, {kBandPass, 600, 5000}), 1), -1);
 }
 
+// A three-way midrange made a Band Pass from another type (the panel's block with the edges the
+// type change left) takes the woofer's upper cut-off as its lower edge and the tweeter's lower
+// cut-off as its upper edge; beside a way that does not join it keeps its own edge, which yields
+// by one list step to a taken edge it would cross. Nothing is carried out to the neighbours: only
+// the chain's own rules move them, when the two taken edges cross or meet.
+TEST(LinkedCrossovers, AThreeWayMidrangeMadeABandPassTakesItsEdgesFromItsNeighbours) {
+    struct Case {
+        const char* what;
+        Xo woofer, midrange, panel;
+        Xo tweeter;
+        Xo wantWoofer, wantMidrange, wantTweeter;
+    } cases[] = {
+        {"between a low pass and a high pass", {kLowPass, 2000, 100}, {kFullRange, 50, 100},
+         {kBandPass, 50, 100}, {kHighPass, 50, 3000}, {kLowPass, 2000, 100}, {kBandPass, 2000, 3000},
+         {kHighPass, 50, 3000}},
+        {"between band passes", {kBandPass, 80, 2000}, {kLowPass, 50, 100}, {kBandPass, 50, 100},
+         {kBandPass, 3000, 16000}, {kBandPass, 80, 2000}, {kBandPass, 2000, 3000}, {kBandPass, 3000, 16000}},
+        {"beside a Full Range woofer", {kFullRange, 50, 100}, {kHighPass, 50, 100}, {kBandPass, 50, 100},
+         {kHighPass, 50, 3000}, {kFullRange, 50, 100}, {kBandPass, 50, 3000}, {kHighPass, 50, 3000}},
+        {"an own lower edge above the tweeter's cut-off yields below it", {kFullRange, 50, 100},
+         {kHighPass, 4000, 5000}, {kBandPass, 4000, 5000}, {kHighPass, 50, 3000}, {kFullRange, 50, 100},
+         {kBandPass, 2750, 3000}, {kHighPass, 50, 3000}},
+        {"an own upper edge below the woofer's cut-off yields above it", {kLowPass, 2000, 100},
+         {kFullRange, 50, 100}, {kBandPass, 50, 100}, {kFullRange, 50, 100}, {kLowPass, 2000, 100},
+         {kBandPass, 2000, 2250}, {kFullRange, 50, 100}},
+        {"at the top of the list the lower edge yields", {kLowPass, 20000, 100}, {kFullRange, 50, 100},
+         {kBandPass, 50, 100}, {kFullRange, 50, 100}, {kLowPass, 20000, 100}, {kBandPass, 19000, 20000},
+         {kFullRange, 50, 100}},
+        {"at the bottom of the list the upper edge yields", {kFullRange, 50, 100}, {kFullRange, 50, 100},
+         {kBandPass, 50, 100}, {kHighPass, 50, 10}, {kFullRange, 50, 100}, {kBandPass, 10, 15},
+         {kHighPass, 50, 10}},
+        {"beside no joining way it keeps its own edges", {kFullRange, 50, 100}, {kFullRange, 50, 100},
+         {kBandPass, 50, 100}, {kLowPass, 50, 100}, {kFullRange, 50, 100}, {kBandPass, 50, 100},
+         {kLowPass, 50, 100}},
+        // A woofer above the tweeter leaves no gap: the ordered band joins them, the woofer down to
+        // the tweeter's cut-off and the tweeter up to the woofer's.
+        {"crossed neighbours", {kLowPass, 3500, 100}, {kFullRange, 50, 100}, {kBandPass, 50, 100},
+         {kHighPass, 50, 3000}, {kLowPass, 3000, 100}, {kBandPass, 3000, 3500}, {kHighPass, 50, 3500}},
+        {"neighbours at one frequency", {kLowPass, 3000, 100}, {kFullRange, 50, 100}, {kBandPass, 50, 100},
+         {kHighPass, 50, 3000}, {kLowPass, 3000, 100}, {kBandPass, 3000, 3250}, {kHighPass, 50, 3250}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        filetest::RecordingView view;
+        TuningModel m(&view);
+        ClearLayout(m);
+        Place(m, 0, kFrontLeft, kWoofer, c.woofer);
+        Place(m, 1, kFrontLeft, kMidrange, c.midrange);
+        Place(m, 2, kFrontLeft, kTweeter, c.tweeter);
+        view.calls.clear();
+        EXPECT_EQ(m.ApplyLinkedCrossovers(1, PanelFrom(m, 1, c.panel), 1), -1);
+        ExpectXo(m, 0, c.wantWoofer);
+        ExpectXo(m, 1, c.wantMidrange);
+        ExpectXo(m, 2, c.wantTweeter);
+        const bool moved = c.wantMidrange.lp != c.panel.lp || c.wantMidrange.hp != c.panel.hp;
+        EXPECT_EQ(view.Saw("show crossover 1"), moved) << "the panel shows what the midrange took";
+        // Applied again to its own result, as the mirrored midrange is, it changes nothing.
+        const CrossoverParams result = m.Record(0, 1).crossover;
+        Place(m, 1, kFrontLeft, kMidrange, c.midrange);
+        m.ApplyLinkedCrossovers(1, result, 1);
+        ExpectXo(m, 1, c.wantMidrange);
+    }
+}
+
 TEST(WorkingMode, ExpertOnlyStoresTheMode) {
     filetest::RecordingView view;
     TuningModel m(&view);
@@ -461,6 +540,35 @@ TEST(WorkingMode, StandardJoinsTheWaysOfEveryPosition) {
                 EXPECT_NEAR(m.Sections(2, o).section[s].b[i], expected.section[s].b[i], 1e-12);
                 EXPECT_NEAR(m.Sections(2, o).section[s].a[i], expected.section[s].a[i], 1e-12);
             }
+    }
+}
+
+// Entering Standard mode makes every three-way midrange a Band Pass first and then joins the chain
+// through it, with the cut-offs it had in Expert mode: a factory unit's Full Range midrange brings
+// 50..100 Hz, which the woofer and the tweeter take, in every preset.
+TEST(WorkingMode, EnteringStandardJoinsThroughTheMidrangesItMadeBandPasses) {
+    TuningModel m;
+    m.SetConfigMode(0);
+    for (int p = 0; p < kPresetCount; ++p) {
+        DspChannelRecord& w = m.Record(p, 0);
+        DspChannelRecord& mid = m.Record(p, 1);
+        DspChannelRecord& t = m.Record(p, 2);
+        w.crossover.FilterType = kLowPass;
+        w.crossover.LPFreq = 2000;
+        mid.crossover.FilterType = kFullRange;
+        mid.crossover.LPFreq = 50;
+        mid.crossover.HPFreq = 100;
+        t.crossover.FilterType = kHighPass;
+        t.crossover.HPFreq = 3000;
+    }
+    m.SetConfigMode(1);
+    for (int p = 0; p < kPresetCount; ++p) {
+        SCOPED_TRACE(p);
+        EXPECT_EQ(m.Record(p, 1).crossover.FilterType, kBandPass);
+        EXPECT_EQ(m.Record(p, 1).crossover.LPFreq, 50.0f);
+        EXPECT_EQ(m.Record(p, 1).crossover.HPFreq, 100.0f);
+        EXPECT_EQ(m.Record(p, 0).crossover.LPFreq, 50.0f);
+        EXPECT_EQ(m.Record(p, 2).crossover.HPFreq, 100.0f);
     }
 }
 

@@ -206,11 +206,10 @@ void ExpectStep(ChainPage& p, const std::map<int, XoFrame>& sent, const std::vec
     EXPECT_EQ(drawn, expectedDrawn);
 }
 
-// The front's ways as a read-back or a setup file may bring them in Standard mode, not joined: the
-// woofers Low Pass 400 Hz, the midranges Band Pass 1000..8000 Hz, the tweeters High Pass 12000 Hz,
-// all Linkwitz 12 dB; the unit holds the same.
-void UnjoinedFront(ChainPage& p) {
-    const Way ways[3] = {{kLowPass, 400, 80}, {kBandPass, 1000, 8000}, {kHighPass, 16000, 12000}};
+// Both front sides laid out with these ways, as a read-back or a setup file may bring them in
+// Standard mode (the rules not applied), all Linkwitz 12 dB; the unit holds the same.
+void LayFront(ChainPage& p, const Way& woofer, const Way& midrange, const Way& tweeter) {
+    const Way ways[3] = {woofer, midrange, tweeter};
     for (int o = 0; o < 6; ++o) {
         CrossoverParams& x = p.R(o).crossover;
         x.FilterType = ways[o % 3].type;
@@ -221,6 +220,12 @@ void UnjoinedFront(ChainPage& p) {
     }
     p.M().MarkAllDirty();
     p.Cycle();
+}
+
+// The front not joined: the woofers Low Pass 400 Hz, the midranges Band Pass 1000..8000 Hz, the
+// tweeters High Pass 12000 Hz.
+void UnjoinedFront(ChainPage& p) {
+    LayFront(p, {kLowPass, 400, 80}, {kBandPass, 1000, 8000}, {kHighPass, 16000, 12000});
 }
 
 TEST(CrossoverChain, EveryOutputAnEditMovesIsDesignedDrawnAndSentInTheSameStep) {
@@ -287,14 +292,17 @@ TEST(CrossoverChain, EveryOutputAnEditMovesIsDesignedDrawnAndSentInTheSameStep) 
 }
 
 // As a new user meets it: a unit from the factory read back (every front way Full Range, cut-offs
-// 50 and 100 Hz), the tweeter made a High Pass at 3000 Hz, 24 dB, then the woofer a Low Pass: the
-// chain joined from the woofer gives the tweeters the midrange's 100 Hz, and that goes to the unit
-// and the chart with the woofers' edit.
-TEST(CrossoverChain, AFactoryUnitsFrontJoinedFromTheWooferSendsTheTweetersItMoved) {
+// 50 and 100 Hz), the tweeters made a High Pass at 3000 Hz, 24 dB, then the woofers a Low Pass at
+// 2000 Hz. The midranges are no band pass, so nothing joins the ways: each keeps what the
+// installer set, on the panel, the chart and the unit. Made a Band Pass, the midranges fill the
+// gap between the woofers and the tweeters and move neither; an edit of their upper edge then
+// carries it to the tweeters.
+TEST(CrossoverChain, AFactoryUnitsTweetersKeepTheHighPassTheInstallerSet) {
     ChainPage p;
     p.ReadBack();
     for (int o = 0; o < 6; ++o) {
         ASSERT_EQ(p.R(o).crossover.FilterType, kFullRange) << o;
+        ASSERT_EQ(p.R(o).crossover.LPFreq, 50.0f) << o;
         ASSERT_EQ(p.R(o).crossover.HPFreq, 100.0f) << o;
     }
     ASSERT_TRUE(p.Cycle().empty()) << "the read-back sent something";
@@ -316,33 +324,227 @@ TEST(CrossoverChain, AFactoryUnitsFrontJoinedFromTheWooferSendsTheTweetersItMove
     p.ClickRow(0);
     p.chart.curves.clear();
     p.Choose(XoField::Type, 40014);  // Low Pass
-    const Way woofer{kLowPass, 50, 100};
-    const Way joined{kHighPass, 50, 100};  // the midrange's upper cut-off
     {
         SCOPED_TRACE("woofer Low Pass");
-        ExpectStep(p, p.Cycle(), {woofer, full, joined, woofer, full, joined}, {0, 2, 3, 5});
+        const Way woofer{kLowPass, 50, 100};
+        ExpectStep(p, p.Cycle(), {woofer, full, tweeter, woofer, full, tweeter}, {0, 3});
     }
-    // A cut-off chosen on the woofer: the chain takes it back to the midrange's 50 Hz, on the panel
-    // as in the record and on the unit; the tweeters stay at 100 Hz.
     p.chart.curves.clear();
-    p.Choose(XoField::LpFreq, 40048);  // 300 Hz
+    p.Choose(XoField::LpFreq, 40066);  // 2000 Hz
+    const Way woofer{kLowPass, 2000, 100};
     {
-        SCOPED_TRACE("woofer cut-off 300");
-        ExpectStep(p, p.Cycle(), {woofer, full, joined, woofer, full, joined}, {0, 3});
-        EXPECT_EQ(p.logic->Filter().FieldLabel(XoField::LpFreq), "50");
+        SCOPED_TRACE("woofer cut-off 2000");
+        ExpectStep(p, p.Cycle(), {woofer, full, tweeter, woofer, full, tweeter}, {0, 3});
+        EXPECT_EQ(p.logic->Filter().FieldLabel(XoField::LpFreq), "2000");
     }
-    // The tweeter's panel and chart agree with what the unit plays.
-    p.ClickRow(2);
-    EXPECT_EQ(p.logic->Filter().FieldLabel(XoField::HpFreq), "100");
-    const CurveChart::Curve& drawn = p.chart.curves.at(CrossoverCurve(0, 3));
-    EXPECT_EQ(drawn.block.HPFreq, 100.0f);
-    XoFrame x;
-    x.n = drawn.block.sectionCount;
-    for (int k = 0; k < x.n; ++k) {
-        const model::BiquadSection& s = drawn.sections.section[static_cast<size_t>(k)];
-        for (double v : {-s.a[2], -s.a[1], s.b[2], s.b[1], s.b[0]}) x.coefficients.push_back(float(v / s.a[0]));
+    // The tweeter's panel and chart agree with what the unit plays: a 24 dB high pass at 3000 Hz,
+    // about 39 dB down at 1 kHz (8 dB per octave below the cut-off's 6 dB, 1.58 octaves).
+    auto expectTweeterDrawn = [&](float hp) {
+        p.ClickRow(2);
+        EXPECT_EQ(p.logic->Filter().FieldLabel(XoField::HpFreq), std::to_string(static_cast<int>(hp)));
+        const CurveChart::Curve& drawn = p.chart.curves.at(CrossoverCurve(0, 3));
+        EXPECT_EQ(drawn.block.HPFreq, hp);
+        XoFrame x;
+        x.n = drawn.block.sectionCount;
+        for (int k = 0; k < x.n; ++k) {
+            const model::BiquadSection& s = drawn.sections.section[static_cast<size_t>(k)];
+            for (double v : {-s.a[2], -s.a[1], s.b[2], s.b[1], s.b[0]}) x.coefficients.push_back(float(v / s.a[0]));
+        }
+        ExpectCutOffs(x, kHighPass, 50, hp);
+        return x;
+    };
+    EXPECT_LT(FrameDb(expectTweeterDrawn(3000), 1000), -35.0);
+
+    // The midrange made a Band Pass (its leftover cut-offs 50 and 100 Hz) takes 2000..3000 Hz from
+    // its neighbours; only the midranges go to the unit.
+    p.ClickRow(1);
+    p.chart.curves.clear();
+    p.Choose(XoField::Type, 40016);
+    const Way band{kBandPass, 2000, 3000};
+    {
+        SCOPED_TRACE("midrange Band Pass");
+        ExpectStep(p, p.Cycle(), {woofer, band, tweeter, woofer, band, tweeter}, {1, 4});
+        EXPECT_EQ(p.logic->Filter().FieldLabel(XoField::LpFreq), "2000");
+        EXPECT_EQ(p.logic->Filter().FieldLabel(XoField::HpFreq), "3000");
     }
-    ExpectCutOffs(x, kHighPass, 50, 100);
+    expectTweeterDrawn(3000);
+
+    // The installer's own edit of the midrange's upper edge is carried to the tweeters.
+    p.ClickRow(1);
+    p.chart.curves.clear();
+    p.Choose(XoField::HpFreq, 40068);  // 2500 Hz
+    {
+        SCOPED_TRACE("midrange upper edge 2500");
+        const Way lower{kBandPass, 2000, 2500}, followed{kHighPass, 50, 2500};
+        ExpectStep(p, p.Cycle(), {woofer, lower, followed, woofer, lower, followed}, {1, 2, 4, 5});
+    }
+    expectTweeterDrawn(2500);
+}
+
+// The three-way rules over the midrange's four types and the outer ways' types, for an edit of
+// each way and for the midrange made a Band Pass, on the frames the unit gets. Only a band-pass
+// midrange joins the chain: beside a midrange of any other type an edit moves its own way alone.
+// A midrange made a Band Pass takes the woofer's upper and the tweeter's lower cut-off as its
+// edges (keeping its own beside a way that does not join) and moves neither. A tweeter's high
+// pass never moves below what was set, but by an edit of the midrange's upper edge.
+TEST(CrossoverChain, OnlyABandPassMidrangeJoinsTheThreeWays) {
+    struct Edit {
+        XoField field;
+        uint32_t id;
+    };
+    // One layout of the outer ways with the edits of each and what they become. The midrange
+    // starts at 50 and 100 Hz (a factory unit's leftovers) as a Full Range, Low Pass or High
+    // Pass, at 2000..3000 Hz as a Band Pass.
+    struct Row {
+        const char* what;
+        Way woofer;
+        Edit wooferEdit;
+        Way wooferAfter;
+        Way tweeter;
+        Edit tweeterEdit;
+        Way tweeterAfter;             // beside a midrange that is no band pass
+        Way tweeterAfterBesideBand;   // beside the band-pass midrange
+        Way midrangeMadeBand;         // the midrange made a Band Pass from another type
+    };
+    const Way wFull{kFullRange, 50, 100}, wLow{kLowPass, 2000, 100}, wBand{kBandPass, 80, 2000};
+    const Way tFull{kFullRange, 50, 100}, tHigh{kHighPass, 50, 3000}, tBand{kBandPass, 3000, 16000};
+    // The woofer's edit: a Low Pass or Band Pass moves its upper cut-off to 1000 Hz; a Full Range
+    // one is made a Low Pass (keeping its 50 Hz). The tweeter's: its lower cut-off to 4000 Hz; a
+    // Full Range one made a High Pass (keeping its 100 Hz, which beside the band-pass midrange
+    // becomes a step above the midrange's 2000 Hz, 2250 Hz).
+    const Edit wCutOff{XoField::LpFreq, 40059}, wUpperEdge{XoField::HpFreq, 40059}, wMadeLow{XoField::Type, 40014};
+    const Edit tCutOff{XoField::HpFreq, 40071}, tLowerEdge{XoField::LpFreq, 40071}, tMadeHigh{XoField::Type, 40015};
+    const Way wLowAfter{kLowPass, 1000, 100}, wBandAfter{kBandPass, 80, 1000}, wMadeLowAfter{kLowPass, 50, 100};
+    const Way tHighAfter{kHighPass, 50, 4000}, tBandAfter{kBandPass, 4000, 16000};
+    const Way tMadeHigh100{kHighPass, 50, 100}, tMadeHigh2250{kHighPass, 50, 2250};
+    const Row rows[] = {
+        {"woofer Full Range, tweeter Full Range", wFull, wMadeLow, wMadeLowAfter, tFull, tMadeHigh, tMadeHigh100,
+         tMadeHigh2250, {kBandPass, 50, 100}},
+        {"woofer Full Range, tweeter High Pass", wFull, wMadeLow, wMadeLowAfter, tHigh, tCutOff, tHighAfter, tHighAfter,
+         {kBandPass, 50, 3000}},
+        {"woofer Full Range, tweeter Band Pass", wFull, wMadeLow, wMadeLowAfter, tBand, tLowerEdge, tBandAfter,
+         tBandAfter, {kBandPass, 50, 3000}},
+        // The woofer's 2000 Hz; the midrange's own 100 Hz lies below it and yields to the step
+        // above, 2250 Hz.
+        {"woofer Low Pass, tweeter Full Range", wLow, wCutOff, wLowAfter, tFull, tMadeHigh, tMadeHigh100,
+         tMadeHigh2250, {kBandPass, 2000, 2250}},
+        {"woofer Low Pass, tweeter High Pass", wLow, wCutOff, wLowAfter, tHigh, tCutOff, tHighAfter, tHighAfter,
+         {kBandPass, 2000, 3000}},
+        {"woofer Low Pass, tweeter Band Pass", wLow, wCutOff, wLowAfter, tBand, tLowerEdge, tBandAfter, tBandAfter,
+         {kBandPass, 2000, 3000}},
+        {"woofer Band Pass, tweeter Full Range", wBand, wUpperEdge, wBandAfter, tFull, tMadeHigh, tMadeHigh100,
+         tMadeHigh2250, {kBandPass, 2000, 2250}},
+        {"woofer Band Pass, tweeter High Pass", wBand, wUpperEdge, wBandAfter, tHigh, tCutOff, tHighAfter, tHighAfter,
+         {kBandPass, 2000, 3000}},
+        {"woofer Band Pass, tweeter Band Pass", wBand, wUpperEdge, wBandAfter, tBand, tLowerEdge, tBandAfter,
+         tBandAfter, {kBandPass, 2000, 3000}},
+    };
+    // The outer ways' cut-offs that face the midrange.
+    auto upper = [](const Way& w) { return w.type == kBandPass ? w.hp : w.lp; };
+    auto lower = [](const Way& w) { return w.type == kBandPass ? w.lp : w.hp; };
+    auto joins = [](const Way& w, int a, int b) { return w.type == a || w.type == b; };
+    auto with = [](Way w, float lp, float hp) {
+        if (w.type == kBandPass || w.type == kLowPass || w.type == kFullRange) w.lp = lp;
+        if (w.type == kBandPass || w.type == kHighPass || w.type == kFullRange) w.hp = hp;
+        return w;
+    };
+
+    enum Which { kWooferEdit, kTweeterEdit, kMidrangeEdit, kMidrangeMadeBand };
+    for (const Row& row : rows) {
+        for (int midType : {kFullRange, kLowPass, kHighPass, kBandPass}) {
+            const Way midrange = midType == kBandPass ? Way{kBandPass, 2000, 3000} : Way{midType, 50, 100};
+            const bool band = midType == kBandPass;
+            const bool tweeterJoins = joins(row.tweeter, kHighPass, kBandPass);
+            for (Which which : {kWooferEdit, kTweeterEdit, kMidrangeEdit, kMidrangeMadeBand}) {
+                int editedRow = 0;
+                Edit edit{};
+                Way w = row.woofer, m = midrange, t = row.tweeter;
+                std::set<int> changed;
+                std::string what;
+                switch (which) {
+                    case kWooferEdit:
+                        what = "woofer edit";
+                        editedRow = 0;
+                        edit = row.wooferEdit;
+                        w = row.wooferAfter;
+                        changed = {0, 3};
+                        if (band) {
+                            m = with(m, upper(w), m.hp);
+                            changed = {0, 1, 3, 4};
+                        }
+                        break;
+                    case kTweeterEdit:
+                        what = "tweeter edit";
+                        editedRow = 2;
+                        edit = row.tweeterEdit;
+                        t = band ? row.tweeterAfterBesideBand : row.tweeterAfter;
+                        changed = {2, 5};
+                        if (band) {
+                            m = with(m, m.lp, lower(t));
+                            changed = {1, 2, 4, 5};
+                        }
+                        break;
+                    case kMidrangeEdit:
+                        // A Full Range midrange has no cut-off to edit.
+                        if (midType == kFullRange) continue;
+                        what = "midrange edit";
+                        editedRow = 1;
+                        changed = {1, 4};
+                        if (midType == kLowPass) {
+                            edit = {XoField::LpFreq, 40059};
+                            m = with(m, 1000, m.hp);
+                        } else if (midType == kHighPass) {
+                            edit = {XoField::HpFreq, 40071};
+                            m = with(m, m.lp, 4000);
+                        } else {
+                            // Its upper edge to 2500 Hz: a High Pass or Band Pass tweeter follows,
+                            // whatever it was set to. An edit that reached either neighbour names
+                            // the tweeters as the way it reached (its lower edge is unchanged), so
+                            // they go out again also as a Full Range, unchanged.
+                            edit = {XoField::HpFreq, 40068};
+                            m = with(m, m.lp, 2500);
+                            if (tweeterJoins)
+                                t = row.tweeter.type == kBandPass ? with(t, 2500, t.hp) : with(t, t.lp, 2500);
+                            if (tweeterJoins || joins(row.woofer, kLowPass, kBandPass)) changed = {1, 2, 4, 5};
+                        }
+                        break;
+                    case kMidrangeMadeBand:
+                        if (band) continue;
+                        what = "midrange made Band Pass";
+                        editedRow = 1;
+                        edit = {XoField::Type, 40016};
+                        m = row.midrangeMadeBand;
+                        changed = {1, 4};
+                        break;
+                }
+                SCOPED_TRACE(std::string(row.what) + ", midrange type " + std::to_string(midType) + ": " + what);
+                ChainPage p;
+                ASSERT_EQ(p.M().WorkingMode(), 1u);
+                LayFront(p, row.woofer, midrange, row.tweeter);
+                p.ClickRow(editedRow);
+                ASSERT_TRUE(p.Cycle().empty()) << "the unit already holds the tuning";
+                p.chart.curves.clear();
+
+                p.Choose(edit.field, edit.id);
+
+                const auto sent = p.Cycle();
+                ExpectStep(p, sent, {w, m, t, w, m, t}, changed);
+                // The panel shows the edited way as it now is.
+                const CrossoverParams& panel = p.logic->Filter().Block();
+                EXPECT_EQ(panel.FilterType, p.R(editedRow).crossover.FilterType);
+                EXPECT_EQ(panel.LPFreq, p.R(editedRow).crossover.LPFreq);
+                EXPECT_EQ(panel.HPFreq, p.R(editedRow).crossover.HPFreq);
+                // What the unit plays through each tweeter starts no lower than it was set to.
+                if (tweeterJoins && !(band && which == kMidrangeEdit))
+                    for (int o : {2, 5})
+                        if (sent.count(o)) {
+                            const XoFrame& x = sent.at(o);
+                            EXPECT_GE(x.type == kBandPass ? x.lp : x.hp, lower(row.tweeter)) << "output " << o;
+                        }
+                EXPECT_TRUE(p.Cycle().empty()) << "something was left to send";
+            }
+        }
+    }
 }
 
 }  // namespace
