@@ -21,4 +21,9 @@ inline float LinearToDb(float g) { return 20.0f * std::log10(g); }
 // at kZeroGainDb.
 inline float ReceivedGainDb(float linear) { return linear == 0.0f ? kZeroGainDb : LinearToDb(linear); }
 
+// The level of a band gain read from a file: minus infinity, which a program that stores 20 log10 0
+// as it comes writes for a band the unit silenced, is held at kZeroGainDb like the unit's 0; any
+// other value is returned as it is, for the reader to judge.
+inline float FileGainDb(float dB) { return std::isinf(dB) && dB < 0.0f ? kZeroGainDb : dB; }
+
 }  // namespace dsp

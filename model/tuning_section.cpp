@@ -53,7 +53,7 @@ std::string RecordProblem(const DspChannelRecord& r) {
 // number stays a damage the reader refuses.
 void TakeSilencedBands(DspChannelRecord& r) {
     for (float& gain : r.EQGain)
-        if (std::isinf(gain) && gain < 0.0f) gain = dsp::kZeroGainDb;
+        gain = dsp::FileGainDb(gain);
 }
 
 // What must never come from a file: the run-time word, the reserved words and the designed

@@ -104,7 +104,14 @@ void ApplySourceEqReply(const SourceEqReply& reply, ExtSourceRecord* r) {
     r->sensitivity = reply.sensitivity;
     for (int k = 0; k < kSourceBands; ++k) {
         r->bandSwitches[k] = (reply.mask >> k) & 1u;
-        if (reply.linear[k] <= 0.0f) continue;
+        // A factor below 0 has no level at all: that band keeps its gain. One of 0, a band the
+        // unit silences, is held at the floor level and designed from it, as a load designs it.
+        if (reply.linear[k] < 0.0f) continue;
+        if (reply.linear[k] == 0.0f) {
+            r->gains[k] = dsp::ReceivedGainDb(reply.linear[k]);
+            DesignSourceBand(r, k);
+            continue;
+        }
         r->gains[k] = static_cast<float>(dsp::LinearToDb(static_cast<double>(reply.linear[k])));
         dsp::ComputeEqBand(&r->sections[k], reply.linear[k], k);
     }

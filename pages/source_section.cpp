@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstring>
 
+#include "dsp/gain.h"
 #include "link/bytes.h"
 #include "pages/ext_source_logic.h"
 
@@ -61,7 +62,7 @@ void WriteSourceRecord(const ExtSourceRecord& r, uint8_t out[kSourceRecordSize])
 bool ReadSourceRecord(const uint8_t in[kSourceRecordSize], ExtSourceRecord* out, std::string* why) {
     ExtSourceRecord r;
     for (int k = 0; k < kSourceBands; ++k) {
-        r.gains[k] = GetF32LE(in + kGainsAt + 4 * k);
+        r.gains[k] = dsp::FileGainDb(GetF32LE(in + kGainsAt + 4 * k));
         if (!GainFitsFrame(r.gains[k])) {
             if (why) *why = "band " + std::to_string(k + 1) + " holds a gain that is not a usable number";
             return false;

@@ -87,7 +87,8 @@ TEST(ExtSourceReplies, DamagedFramesAreTakenWithoutEffect) {
         p.logic.GetSourceFlags(flags);
         EXPECT_EQ(flags[1], 0u) << c.what;
     }
-    // A band at zero or below keeps its gain and section; the rest of the frame is taken.
+    // A band below zero keeps its gain and section, one at zero (silenced) holds -360 dB; the rest
+    // of the frame is taken.
     Page p;
     p.Enable({0});
     std::vector<float> lin(31, 2.0f);
@@ -96,7 +97,7 @@ TEST(ExtSourceReplies, DamagedFramesAreTakenWithoutEffect) {
     const ExtSourceRecord before = p.logic.Record(0);
     EXPECT_EQ(p.logic.OnDeviceReply(EqReply(0, lin, 0, 0, 0, 0, 30).data(), 140), 1);
     const ExtSourceRecord after = p.logic.Record(0);
-    EXPECT_EQ(after.gains[4], before.gains[4]);
+    EXPECT_EQ(after.gains[4], -360.0f);
     EXPECT_EQ(after.gains[9], before.gains[9]);
     EXPECT_EQ(std::memcmp(&after.sections[9], &before.sections[9], sizeof before.sections[9]), 0);
     EXPECT_NEAR(after.gains[0], 6.0206f, 1e-4f);

@@ -116,9 +116,9 @@ TEST(ExtSourceFrames, SectionsAreDesignedFromTheLinearGain) {
     }
 }
 
-// The unit's linear gains become 20 log10(g) in double precision rounded to single; a band whose
-// gain is zero or below keeps its value and section; the sensitivity is code / 2 - 3 dB, 12 dB
-// lower with the range flag.
+// The unit's linear gains become 20 log10(g) in double precision rounded to single; a band the unit
+// silences (0) holds -360 dB, designed at 10^(-360/20); a band whose gain is below zero keeps its
+// value and section; the sensitivity is code / 2 - 3 dB, 12 dB lower with the range flag.
 TEST(ExtSourceReplies, LinearGainsBecomeDecibelsByteForByte) {
     struct Case {
         float linear;
@@ -132,7 +132,8 @@ TEST(ExtSourceReplies, LinearGainsBecomeDecibelsByteForByte) {
         {std::numeric_limits<float>::max(), "C1 A8 40 44"},
         {std::numeric_limits<float>::min(), "1E A6 3D C4"},
         {std::numeric_limits<float>::denorm_min(), "71 44 60 C4"},
-        {0.0f, ""},
+        {0.0f, "00 00 B4 C3"},
+        {-0.0f, "00 00 B4 C3"},
         {-1.0f, ""},
     };
     for (const Case& c : cases) {
@@ -152,7 +153,8 @@ TEST(ExtSourceReplies, LinearGainsBecomeDecibelsByteForByte) {
         if (*c.dB) {
             EXPECT_EQ(ToHex(bytes), c.dB) << c.linear;
             model::BiquadSection expected = before.sections[3];
-            dsp::ComputeEqBand(&expected, static_cast<double>(c.linear), 3);
+            const double g = c.linear == 0.0f ? std::pow(10.0, -360.0 / 20.0) : static_cast<double>(c.linear);
+            dsp::ComputeEqBand(&expected, g, 3);
             EXPECT_EQ(std::memcmp(&r.sections[3], &expected, sizeof expected), 0) << c.linear;
         } else {
             EXPECT_EQ(r.gains[3], 4.5f) << c.linear;

@@ -5,13 +5,17 @@
 #include <atomic>
 #include <cmath>
 #include <functional>
+#include <limits>
 #include <string>
 #include <thread>
 #include <vector>
 
+#include "dsp/eq.h"
 #include "link/bytes.h"
 #include "pages/ext_source_logic.h"
 #include "pages/output_level_logic.h"
+#include "pages/source_messages.h"
+#include "sim/source_store.h"
 #include "tests/model/frame_helpers.h"
 #include "tests/pages/source_page.h"
 
@@ -108,6 +112,74 @@ TEST(ExtSourceSection, WhichSourceIsLitAfterALoad) {
     EXPECT_EQ(e.logic.GetSelectedSource(), -1);
     EXPECT_EQ(e.logic.Record(2).gains[0], 0.0f);
     EXPECT_EQ(e.logic.Record(2).sections[0].a[0], 1.0);
+}
+
+// A band the unit silences (a linear gain of 0, here Aux2's band 6, read back from a unit that
+// holds it) is held at -360 dB: in the page's record, in the next equaliser frame the unit gets
+// for that source (1e-18, 10^(-360/20)), and in a saved file; loading that file and saving it
+// again gives the same bytes. A file that holds minus infinity for the band, as a program that
+// stores 20 log10 0 as it comes writes it, loads with the band at -360 dB.
+TEST(ExtSourceSection, ASilencedBandHoldsMinus360DecibelsFromTheUnitToTheFileAndBack) {
+    constexpr int kBand = 5;
+    const float silenced = std::pow(10.0f, -18.0f);
+    sim::SourceOptions options;
+    options.source = pages::kAux2;
+    options.flags = {1, 1, 0, 0, 0};
+    sim::SourceStore unit(options);
+    {
+        ExtSourceRecord held = pages::InitialSourceRecord();
+        held.enabled = 1;
+        devlink::Frame f = pages::BuildSourceEqMessage(pages::kAux2, held);
+        devlink::PutF32LE(&f[6 + 4 * kBand], 0.0f);
+        devlink::SealFrame(f);
+        ASSERT_TRUE(unit.Apply(f.data(), f.size()));
+    }
+    Page a;
+    a.Enable({0, 1});
+    a.logic.OnSourcePicked(pages::kAux2);
+    a.logic.SendPendingChanges(a.link.sender);
+    for (const devlink::Frame& f : unit.ReadAllFrames()) a.logic.OnDeviceReply(f.data(), f.size());
+    ASSERT_EQ(a.logic.GetSelectedSource(), pages::kAux2);
+    const ExtSourceRecord r = a.logic.Record(pages::kAux2);
+    EXPECT_EQ(r.gains[kBand], -360.0f);
+    model::BiquadSection expected{};
+    dsp::ComputeEqBand(&expected, std::pow(10.0, -18.0), kBand);
+    for (int i = 0; i < 3; ++i) {
+        EXPECT_DOUBLE_EQ(r.sections[kBand].b[i], expected.b[i]) << i;
+        EXPECT_DOUBLE_EQ(r.sections[kBand].a[i], expected.a[i]) << i;
+    }
+
+    // The next edit of that source (another band) sends the silenced band as it is.
+    a.link.Clear();
+    std::vector<float> gains(31, 0.0f);
+    gains[20] = 3.0f;
+    a.logic.OnEqBandChanged(20, gains.data(), 0);
+    a.logic.SendPendingChanges(a.link.sender);
+    for (const devlink::Frame& f : a.link.frames) unit.Apply(f.data(), f.size());
+    EXPECT_EQ(a.link.Commands(), "{");
+    EXPECT_FLOAT_EQ(unit.Gain(pages::kAux2, kBand), silenced);
+    EXPECT_FLOAT_EQ(unit.Gain(pages::kAux2, 20), std::pow(10.0f, 3.0f / 20.0f));
+
+    // The saved file: -360.0 as a little-endian single, C3B40000.
+    const std::vector<uint8_t> saved = SectionBytes(a.logic);
+    const size_t band = 12 + 4992 * pages::kAux2 + 4 + 4 * kBand;
+    EXPECT_EQ(ToHex(devlink::Frame(saved.begin() + band, saved.begin() + band + 4)), "00 00 B4 C3");
+    auto loadAndSave = [&](const std::vector<uint8_t>& file) {
+        Page b;
+        b.Enable({0, 1});
+        b.logic.OnSourcePicked(pages::kAux2);
+        b.view.outputMaster = a.logic.Record(0).master;
+        EXPECT_EQ(LoadBytes(b.logic, file), "");
+        EXPECT_EQ(b.logic.Record(pages::kAux2).gains[kBand], -360.0f);
+        return SectionBytes(b.logic);
+    };
+    EXPECT_EQ(loadAndSave(saved), saved);
+
+    std::vector<uint8_t> minusInfinity = saved;
+    devlink::PutF32LE(&minusInfinity[band], -std::numeric_limits<float>::infinity());
+    const std::vector<uint8_t> again = loadAndSave(minusInfinity);
+    EXPECT_EQ(again, saved);
+    EXPECT_EQ(loadAndSave(again), again);
 }
 
 TEST(ExtSourceSection, DamagedSectionsAreRefusedWhole) {

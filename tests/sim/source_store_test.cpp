@@ -89,12 +89,12 @@ TEST(SourceStore, ReadAllFramesCarryTheScenario) {
 TEST(SourceStore, DamagedReadAllFramesChangeNothing) {
     struct Case {
         sim::SourceFault fault;
-        bool gainsKept;   // Aux1's band 0 keeps its gain
+        bool gainsKept;   // Aux1's band 0 keeps its gain (a silenced one holds -360 dB)
         bool recordKept;  // Aux1's whole record is as before
         bool typeKept;    // the input configuration was not applied
     } cases[] = {
         {sim::SourceFault::ShortEq, true, true, false},  {sim::SourceFault::Source7, true, true, false},
-        {sim::SourceFault::ZeroGain, true, false, false}, {sim::SourceFault::NaNGain, true, true, false},
+        {sim::SourceFault::ZeroGain, false, false, false}, {sim::SourceFault::NaNGain, true, true, false},
         {sim::SourceFault::ShortConfig, false, false, true},
     };
     for (const Case& c : cases) {
@@ -118,6 +118,9 @@ TEST(SourceStore, DamagedReadAllFramesChangeNothing) {
         const int fault = static_cast<int>(c.fault);
         EXPECT_EQ(after.gains[0] == before.gains[0], c.gainsKept) << fault;
         EXPECT_FALSE(std::isnan(after.gains[0])) << fault;
+        if (c.fault == sim::SourceFault::ZeroGain) {
+            EXPECT_EQ(after.gains[0], -360.0f);
+        }
         EXPECT_EQ(after.sensitivity == before.sensitivity, c.recordKept) << fault;
         EXPECT_EQ(page.InputType() == 0u, c.typeKept) << fault;
         if (!c.recordKept) {
