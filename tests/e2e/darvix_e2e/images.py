@@ -2,6 +2,7 @@
 a window draws."""
 
 import collections
+import math
 import struct
 from pathlib import Path
 
@@ -50,6 +51,24 @@ def chart_peak(path):
     zero = first_row(range(left + 100, left + 104), lambda r, g, bl: r > 100 and r - g > 20)
     peak = first_row(range(left + 411, left + 417), lambda r, g, bl: g - r > 15 and g - bl > 15)
     return zero, peak
+
+
+def chart_levels(path, hz):
+    """The levels in dB at which the tuning page's chart draws a crossover curve (red) in the
+    column of a frequency, in a screenshot of the main window, top to bottom; empty where the curve
+    lies below the chart's -12 dB. The plot spans columns 20..712 of the chart for log10 19.69 Hz
+    to log10 20000 Hz, and rows 21..150 for +12 dB to -12 dB (the drawing's default geometry);
+    lines are anti-aliased over a row or two, and the column on either side is looked at too."""
+    b = Bitmap(path)
+    left, top = layout.Tuning.CHART
+    top0 = top + layout.Tuning.PAGE_TOP
+    lo, hi = math.log10(19.69), math.log10(20000.0)
+    x = round(left + 20 + 692 * (math.log10(hz) - lo) / (hi - lo))
+    levels = []
+    for y in range(top0 + 21, top0 + 151):
+        if any(r > 100 and r - g > 20 for r, g, _ in (b.pixel(c, y) for c in (x - 1, x, x + 1))):
+            levels.append(12.0 - (y - top0 - 21) * 24.0 / 129.0)
+    return levels
 
 
 def ticks_changed(base, other, items):
