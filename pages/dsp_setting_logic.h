@@ -85,7 +85,10 @@ public:
     // model's mutes; nothing is marked for sending.
     void TakeMutes();
 
-    // The device status lines of the information panel.
+    // Online or offline (0): the model sends only online, and the information panel's first
+    // line says "Offline Mode" once offline.
+    void SetConnected(int connected);
+    // The device status lines of the information panel; offline they are left as they are.
     void ShowConnectionStatus(uint32_t version, int star, int vexa, int rescue);
     void ShowVexaStatus(int major, int minor);
     void ShowCommError(int on);
