@@ -115,10 +115,14 @@ void DSPSettingLogic::SetConnected(int connected) {
     model_->SetConnected(connected ? 1u : 0u);
     // The first line says "Offline Mode" exactly while the program is offline; online it holds
     // the unit's firmware once the unit has said which it runs. Nothing brings the program back
-    // online, so going offline is the only change it shows.
+    // online, so going offline is the only change it shows: neither the unit nor the Vexa behind
+    // it is connected any more, while a communication error stays as the reason.
     if (connected || !HasDeviceInfo()) return;
-    views_.chart->SetLine(0, kOfflineLine);
-    views_.chart->RefreshText(true);
+    ChartView& info = *views_.chart;
+    info.SetLine(0, kOfflineLine);
+    info.SetLine(3, " ");
+    info.SetLine(4, "darvix not connected.");
+    info.RefreshText(true);
 }
 
 void DSPSettingLogic::ShowConnectionStatus(uint32_t version, int star, int vexa, int rescue) {

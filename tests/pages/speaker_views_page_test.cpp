@@ -319,11 +319,11 @@ TEST(SpeakerViewsPage, OfflineModeOnlyWhileOffline) {
         {Offline, 0, 0, "Offline Mode", "darvix not connected."},
         {Offline, 0x01020304u, 0, "Offline Mode", "darvix not connected."},
         {Offline, 0x01020304u, 1, "Offline Mode", "darvix not connected."},
-        // Gone offline after the unit had been identified; the lost link had blanked line 4.
-        {WentOffline, 0xFFFFFFFFu, 0, "Offline Mode", " "},
-        {WentOffline, 0, 0, "Offline Mode", " "},
-        {WentOffline, 0x01020304u, 0, "Offline Mode", " "},
-        {WentOffline, 0x01020304u, 1, "Offline Mode", " "},
+        // Gone offline after a lost link, from a unit identified with its Vexa.
+        {WentOffline, 0xFFFFFFFFu, 0, "Offline Mode", "darvix not connected."},
+        {WentOffline, 0, 0, "Offline Mode", "darvix not connected."},
+        {WentOffline, 0x01020304u, 0, "Offline Mode", "darvix not connected."},
+        {WentOffline, 0x01020304u, 1, "Offline Mode", "darvix not connected."},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(::testing::Message() << "start " << c.start << " version " << std::hex << c.version
@@ -336,15 +336,17 @@ TEST(SpeakerViewsPage, OfflineModeOnlyWhileOffline) {
         }
         EXPECT_EQ(p.Line(4), "darvix not connected.");
         if (c.start == WentOffline) {
-            p.logic->ShowConnectionStatus(0x05060708u, 0, 0, 0);
+            p.logic->ShowConnectionStatus(0x05060708u, 0, 1, 0);
             p.logic->ShowCommError(1);
             const int refreshed = p.chart.refreshed;
             p.logic->SetConnected(0);
             EXPECT_EQ(p.Line(0), "Offline Mode");
+            EXPECT_EQ(p.Line(1), "Comunication Error.") << "the reason went";
             EXPECT_GT(p.chart.refreshed, refreshed) << "going offline did not redraw the panel";
         }
-        p.logic->ShowConnectionStatus(c.version, 0, 0, c.rescue);
+        p.logic->ShowConnectionStatus(c.version, 0, 1, c.rescue);
         EXPECT_EQ(p.Line(0), c.line0);
+        EXPECT_EQ(p.Line(3), c.start == Online && c.version != 0xFFFFFFFFu ? "Vexa connected" : " ");
         EXPECT_EQ(p.Line(4), c.line4);
         if (c.start == Online) {
             // A blank unit set up and identified again with its firmware: the line shows it.

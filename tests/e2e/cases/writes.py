@@ -313,9 +313,12 @@ class StatusLines(Case):
         self.assertNotEqual(lines[0], OFFLINE, f"{when}, the panel says: {lines}")
 
     def assert_offline(self, main, when):
+        """Line 0 says the program is offline, and nothing says the unit or the Vexa is connected."""
         lines = self.panel(main)
+        print(f"{when}: {lines}")
         self.assertEqual(lines[0], OFFLINE, f"{when}, the panel says: {lines}")
-        self.assertNotIn("darvix connected", lines, f"{when}, the panel says: {lines}")
+        self.assertEqual(lines[4], NOT_CONNECTED, f"{when}, the panel says: {lines}")
+        self.assertFalse(any(" connected" in l and "not" not in l for l in lines), f"{when}, the panel says: {lines}")
 
     def test_write_unplug_status(self):
         # The unit is pulled out during a write to the device: while the failure is shown, the
