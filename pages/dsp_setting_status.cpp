@@ -156,7 +156,8 @@ void DSPSettingLogic::ShowConnectionStatus(uint32_t version, int star, int vexa,
 }
 
 void DSPSettingLogic::ShowVexaStatus(int major, int minor) {
-    if (!HasDeviceInfo()) return;
+    // Offline, as the connection status: a late report from the link leaves the panel.
+    if (!HasDeviceInfo() || !model_->Connected()) return;
     char text[64];
     if (vexaConnected_)
         std::snprintf(text, sizeof text, "Vexa connected (ver. %d.%02d)", major, minor);

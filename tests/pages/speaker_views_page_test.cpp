@@ -348,6 +348,10 @@ TEST(SpeakerViewsPage, OfflineModeOnlyWhileOffline) {
         EXPECT_EQ(p.Line(0), c.line0);
         EXPECT_EQ(p.Line(3), c.start == Online && c.version != 0xFFFFFFFFu ? "Vexa connected" : " ");
         EXPECT_EQ(p.Line(4), c.line4);
+        p.logic->ShowVexaStatus(5, 2);
+        EXPECT_EQ(p.Line(3), c.start == Online && c.version != 0xFFFFFFFFu ? "Vexa connected (ver. 5.02)"
+                             : c.start == Online                     ? "Vexa not connected."
+                                                                     : " ");
         if (c.start == Online) {
             // A blank unit set up and identified again with its firmware: the line shows it.
             p.logic->ShowConnectionStatus(0x01000002u, 0, 0, 0);
