@@ -59,8 +59,6 @@ DSPSetting::DSPSetting(HWND parent, int x, int y, bool connected, os::Settings* 
     }
     logic_->Model().SetSendLog(sendLog_.is_open() ? &sendLog_ : nullptr);
     section_ = std::make_unique<model::TuningSection>(logic_->Model());
-    view_.SetLine(0, "Offline Mode");
-    view_.RefreshText(true);
     Redraw(true);
 }
 

@@ -52,7 +52,7 @@ public:
         logic_->ShowConnectionStatus(version, star, vexa, rescue);
     }
     void ShowVexaStatus(int major, int minor) { logic_->ShowVexaStatus(major, minor); }
-    void SetConnected(int connected) { Model().SetConnected(connected); }
+    void SetConnected(int connected) { logic_->SetConnected(connected); }
     // Turns the tuning's dirty tracking on or off (not the link): see TuningModel::SetOnline.
     void SetOnline(int online) { Model().SetOnline(online); }
     void StoreWorkingMode(int mode) { logic_->StoreWorkingMode(mode); }

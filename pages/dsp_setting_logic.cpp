@@ -68,6 +68,7 @@ DSPSettingLogic::DSPSettingLogic(const DspPageViews& views, bool connected)
         }
     }
     if (connected) m.SetOnline(1);
+    SetConnected(connected ? 1 : 0);
 }
 
 DSPSettingLogic::~DSPSettingLogic() {

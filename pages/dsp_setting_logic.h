@@ -85,7 +85,11 @@ public:
     // model's mutes; nothing is marked for sending.
     void TakeMutes();
 
-    // The device status lines of the information panel.
+    // Online or offline (0): the model sends only online, and once offline the information
+    // panel says "Offline Mode" on its first line and that neither the unit nor the Vexa is
+    // connected.
+    void SetConnected(int connected);
+    // The device status lines of the information panel; offline the unit's reports leave them.
     void ShowConnectionStatus(uint32_t version, int star, int vexa, int rescue);
     void ShowVexaStatus(int major, int minor);
     void ShowCommError(int on);

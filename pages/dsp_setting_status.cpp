@@ -15,6 +15,7 @@ const char* const kListeningPointText =
 
 constexpr int kSeatCount = 4;
 constexpr uint32_t kNoVersion = 0xFFFFFFFFu;
+const char* const kOfflineLine = "Offline Mode";
 
 }  // namespace
 
@@ -110,33 +111,53 @@ int DSPSettingLogic::AskListeningPointChange() {
                : 0;
 }
 
+void DSPSettingLogic::SetConnected(int connected) {
+    model_->SetConnected(connected ? 1u : 0u);
+    // The first line says "Offline Mode" exactly while the program is offline; online it holds
+    // the unit's firmware once the unit has said which it runs. Nothing brings the program back
+    // online, so going offline is the only change it shows: neither the unit nor the Vexa behind
+    // it is connected any more, while a communication error stays as the reason.
+    if (connected || !HasDeviceInfo()) return;
+    ChartView& info = *views_.chart;
+    info.SetLine(0, kOfflineLine);
+    info.SetLine(3, " ");
+    info.SetLine(4, "darvix not connected.");
+    info.RefreshText(true);
+}
+
 void DSPSettingLogic::ShowConnectionStatus(uint32_t version, int star, int vexa, int rescue) {
     if (!HasDeviceInfo()) return;
+    // Offline there is no unit to report on: a report the link made before it went is stale,
+    // and the panel keeps what going offline left on it.
+    if (!model_->Connected()) return;
     ChartView& info = *views_.chart;
     if (version != kNoVersion) {
         // Only an identification says whether the Vexa is there: the end of a write
         // passes no version and no Vexa, and must not make a connected Vexa read as missing.
         vexaConnected_ = vexa;
-        const int b3 = (version >> 24) & 0xFF, b2 = (version >> 16) & 0xFF,
-                  b1 = (version >> 8) & 0xFF, b0 = version & 0xFF;
-        char text[64];
-        if (version == 0)
-            std::snprintf(text, sizeof text, "Offline Mode");
-        else if (rescue)
-            std::snprintf(text, sizeof text, "firmware: %d.%d.%d.%d - Rescue", b3, b2, b1, b0);
-        else
-            std::snprintf(text, sizeof text, "firmware: ver. %d.%d.%d.%d", b3, b2, b1, b0);
-        info.SetLine(0, text);
+        // A unit that has never been set up identifies with a version word of 0: it is there all
+        // the same, only its firmware has nothing to show.
+        if (version != 0) {
+            const int b3 = (version >> 24) & 0xFF, b2 = (version >> 16) & 0xFF,
+                      b1 = (version >> 8) & 0xFF, b0 = version & 0xFF;
+            char text[64];
+            if (rescue)
+                std::snprintf(text, sizeof text, "firmware: %d.%d.%d.%d - Rescue", b3, b2, b1, b0);
+            else
+                std::snprintf(text, sizeof text, "firmware: ver. %d.%d.%d.%d", b3, b2, b1, b0);
+            info.SetLine(0, text);
+        }
         info.SetLine(3, vexa ? "Vexa connected" : "Vexa not connected.");
     }
     info.SetLine(1, " ");
     info.SetLine(2, " ");
-    if (version != 0) info.SetLine(4, star ? "darvix connected (*)." : "darvix connected.");
+    info.SetLine(4, star ? "darvix connected (*)." : "darvix connected.");
     info.RefreshText(true);
 }
 
 void DSPSettingLogic::ShowVexaStatus(int major, int minor) {
-    if (!HasDeviceInfo()) return;
+    // Offline, as the connection status: a late report from the link leaves the panel.
+    if (!HasDeviceInfo() || !model_->Connected()) return;
     char text[64];
     if (vexaConnected_)
         std::snprintf(text, sizeof text, "Vexa connected (ver. %d.%02d)", major, minor);

@@ -13,6 +13,7 @@
 #include "page_doubles.h"
 #include "pages/car_channel_logic.h"
 #include "pages/channel_map_logic.h"
+#include "pages/device_info_logic.h"
 #include "view_doubles.h"
 
 namespace {
@@ -271,67 +272,163 @@ TEST(SpeakerViewsPage, ListeningPointQuestion) {
     }
 }
 
+// The information panel's lines as a new panel starts them, under a tuning page that is online
+// or offline from the start.
+class StatusPage {
+public:
+    explicit StatusPage(bool online) {
+        pages::DspPageViews v;
+        v.chart = &chart;
+        logic = std::make_unique<pages::DSPSettingLogic>(v, online);
+    }
+    std::string Line(int i) const { return chart.panel.Line(i); }
+
+    struct PanelChart : pagetest::RecordingChart {
+        void SetLine(int line, const char* text) override { panel.SetLine(line, text); }
+        void RefreshText(bool updateNow) override { refreshed += updateNow ? 1 : 0; }
+        bool HasDeviceInfo() const override { return true; }
+        pages::DeviceInfoLines panel;
+        int refreshed = 0;
+    } chart;
+    std::unique_ptr<pages::DSPSettingLogic> logic;
+};
+
+// Line 0 says "Offline Mode" when, and only when, the program is offline: started so, or gone so
+// (a lost link answered Cancel, a cancelled scan). Online, a unit never set up identifies with a
+// version word of 0: it is connected all the same, and the firmware line keeps what it had.
+TEST(SpeakerViewsPage, OfflineModeOnlyWhileOffline) {
+    enum Start { Online, Offline, WentOffline };
+    struct Case {
+        Start start;
+        uint32_t version;
+        int rescue;
+        const char* line0;
+        const char* line4;
+    };
+    const Case cases[] = {
+        // A new online panel: blanks above "darvix not connected.".
+        {Online, 0xFFFFFFFFu, 0, " ", "darvix connected."},
+        {Online, 0, 0, " ", "darvix connected."},
+        {Online, 0, 1, " ", "darvix connected."},
+        {Online, 0x01020304u, 0, "firmware: ver. 1.2.3.4", "darvix connected."},
+        {Online, 0x01020304u, 1, "firmware: 1.2.3.4 - Rescue", "darvix connected."},
+        {Online, 0x00000001u, 0, "firmware: ver. 0.0.0.1", "darvix connected."},
+        {Online, 0xFF000000u, 0, "firmware: ver. 255.0.0.0", "darvix connected."},
+        // Offline, a report is stale: nothing changes.
+        {Offline, 0xFFFFFFFFu, 0, "Offline Mode", "darvix not connected."},
+        {Offline, 0, 0, "Offline Mode", "darvix not connected."},
+        {Offline, 0x01020304u, 0, "Offline Mode", "darvix not connected."},
+        {Offline, 0x01020304u, 1, "Offline Mode", "darvix not connected."},
+        // Gone offline after a lost link, from a unit identified with its Vexa.
+        {WentOffline, 0xFFFFFFFFu, 0, "Offline Mode", "darvix not connected."},
+        {WentOffline, 0, 0, "Offline Mode", "darvix not connected."},
+        {WentOffline, 0x01020304u, 0, "Offline Mode", "darvix not connected."},
+        {WentOffline, 0x01020304u, 1, "Offline Mode", "darvix not connected."},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(::testing::Message() << "start " << c.start << " version " << std::hex << c.version
+                                          << " rescue " << c.rescue);
+        StatusPage p(c.start == Online);
+        if (c.start == Online) {
+            EXPECT_EQ(p.Line(0), " ") << "a new online panel";
+        } else {
+            EXPECT_EQ(p.Line(0), "Offline Mode") << "a new offline panel";
+        }
+        EXPECT_EQ(p.Line(4), "darvix not connected.");
+        if (c.start == WentOffline) {
+            p.logic->ShowConnectionStatus(0x05060708u, 0, 1, 0);
+            p.logic->ShowCommError(1);
+            const int refreshed = p.chart.refreshed;
+            p.logic->SetConnected(0);
+            EXPECT_EQ(p.Line(0), "Offline Mode");
+            EXPECT_EQ(p.Line(1), "Comunication Error.") << "the reason went";
+            EXPECT_GT(p.chart.refreshed, refreshed) << "going offline did not redraw the panel";
+        }
+        p.logic->ShowConnectionStatus(c.version, 0, 1, c.rescue);
+        EXPECT_EQ(p.Line(0), c.line0);
+        EXPECT_EQ(p.Line(3), c.start == Online && c.version != 0xFFFFFFFFu ? "Vexa connected" : " ");
+        EXPECT_EQ(p.Line(4), c.line4);
+        p.logic->ShowVexaStatus(5, 2);
+        EXPECT_EQ(p.Line(3), c.start == Online && c.version != 0xFFFFFFFFu ? "Vexa connected (ver. 5.02)"
+                             : c.start == Online                     ? "Vexa not connected."
+                                                                     : " ");
+        if (c.start == Online) {
+            // A blank unit set up and identified again with its firmware: the line shows it.
+            p.logic->ShowConnectionStatus(0x01000002u, 0, 0, 0);
+            EXPECT_EQ(p.Line(0), "firmware: ver. 1.0.0.2");
+            // And a version word of 0 from then on leaves it.
+            p.logic->ShowConnectionStatus(0, 1, 0, 0);
+            EXPECT_EQ(p.Line(0), "firmware: ver. 1.0.0.2");
+            EXPECT_EQ(p.Line(4), "darvix connected (*).");
+        }
+    }
+}
+
 TEST(SpeakerViewsPage, StatusLines) {
-    ViewsPage p;
+    StatusPage p(true);
     p.logic->ShowCommError(1);
-    EXPECT_EQ(p.chart.lines[1], "Comunication Error.");
-    EXPECT_EQ(p.chart.lines[3], " ");
-    EXPECT_EQ(p.chart.lines[4], " ");
+    EXPECT_EQ(p.Line(1), "Comunication Error.");
+    EXPECT_EQ(p.Line(3), " ");
+    EXPECT_EQ(p.Line(4), " ");
 
     p.logic->ShowConnectionStatus(0x01020304u, 1, 1, 0);
-    EXPECT_EQ(p.chart.lines[0], "firmware: ver. 1.2.3.4");
-    EXPECT_EQ(p.chart.lines[1], " ");
-    EXPECT_EQ(p.chart.lines[2], " ");
-    EXPECT_EQ(p.chart.lines[3], "Vexa connected");
-    EXPECT_EQ(p.chart.lines[4], "darvix connected (*).");
+    EXPECT_EQ(p.Line(0), "firmware: ver. 1.2.3.4");
+    EXPECT_EQ(p.Line(1), " ");
+    EXPECT_EQ(p.Line(2), " ");
+    EXPECT_EQ(p.Line(3), "Vexa connected");
+    EXPECT_EQ(p.Line(4), "darvix connected (*).");
     p.logic->ShowVexaStatus(1, 5);
-    EXPECT_EQ(p.chart.lines[3], "Vexa connected (ver. 1.05)");
+    EXPECT_EQ(p.Line(3), "Vexa connected (ver. 1.05)");
 
     p.logic->ShowConnectionStatus(0x01020304u, 0, 0, 1);
-    EXPECT_EQ(p.chart.lines[0], "firmware: 1.2.3.4 - Rescue");
-    EXPECT_EQ(p.chart.lines[3], "Vexa not connected.");
-    EXPECT_EQ(p.chart.lines[4], "darvix connected.");
+    EXPECT_EQ(p.Line(0), "firmware: 1.2.3.4 - Rescue");
+    EXPECT_EQ(p.Line(3), "Vexa not connected.");
+    EXPECT_EQ(p.Line(4), "darvix connected.");
     p.logic->ShowVexaStatus(1, 5);
-    EXPECT_EQ(p.chart.lines[3], "Vexa not connected.");
+    EXPECT_EQ(p.Line(3), "Vexa not connected.");
 
-    // 0: offline, line 4 unchanged.
-    p.chart.lines[4] = "kept";
-    p.logic->ShowConnectionStatus(0, 1, 1, 0);
-    EXPECT_EQ(p.chart.lines[0], "Offline Mode");
-    EXPECT_EQ(p.chart.lines[4], "kept");
+    // A version word of 0 still tells of the Vexa.
+    p.logic->ShowConnectionStatus(0, 0, 1, 0);
+    EXPECT_EQ(p.Line(3), "Vexa connected");
 
     // -1: lines 0 and 3 unchanged, the rest as always; the Vexa flag too, whatever is passed
     // with it (the end of a write passes 0): a later Vexa version still shows.
-    p.chart.lines[1] = "x";
+    p.logic->ShowConnectionStatus(0x01020304u, 0, 1, 0);
+    p.chart.SetLine(1, "x");
     p.logic->ShowConnectionStatus(0xFFFFFFFFu, 1, 0, 0);
-    EXPECT_EQ(p.chart.lines[0], "Offline Mode");
-    EXPECT_EQ(p.chart.lines[1], " ");
-    EXPECT_EQ(p.chart.lines[3], "Vexa connected");
-    EXPECT_EQ(p.chart.lines[4], "darvix connected (*).");
+    EXPECT_EQ(p.Line(0), "firmware: ver. 1.2.3.4");
+    EXPECT_EQ(p.Line(1), " ");
+    EXPECT_EQ(p.Line(3), "Vexa connected");
+    EXPECT_EQ(p.Line(4), "darvix connected (*).");
     p.logic->ShowVexaStatus(5, 2);
-    EXPECT_EQ(p.chart.lines[3], "Vexa connected (ver. 5.02)");
+    EXPECT_EQ(p.Line(3), "Vexa connected (ver. 5.02)");
     // Nor does -1 with the Vexa set make a missing Vexa connected.
     p.logic->ShowConnectionStatus(0x01020304u, 0, 0, 0);
     p.logic->ShowConnectionStatus(0xFFFFFFFFu, 0, 1, 0);
     p.logic->ShowVexaStatus(1, 5);
-    EXPECT_EQ(p.chart.lines[3], "Vexa not connected.");
+    EXPECT_EQ(p.Line(3), "Vexa not connected.");
 
     // The error line's timer clears it; another timer does nothing.
     p.logic->ShowCommError(1);
     EXPECT_FALSE(p.logic->OnTimer(0));
     p.logic->SetCommErrorTimer(7);
     EXPECT_FALSE(p.logic->OnTimer(8));
-    EXPECT_EQ(p.chart.lines[1], "Comunication Error.");
+    EXPECT_EQ(p.Line(1), "Comunication Error.");
     EXPECT_TRUE(p.logic->OnTimer(7));
-    EXPECT_EQ(p.chart.lines[1], " ");
+    EXPECT_EQ(p.Line(1), " ");
     EXPECT_EQ(p.logic->CommErrorTimer(), 0u);
-    EXPECT_GT(p.chart.refreshed, 0);
+}
 
-    // Without the information panel, the connection status writes nothing.
+TEST(SpeakerViewsPage, StatusLinesNeedThePanel) {
+    // Without the information panel, neither the connection status nor going offline writes.
+    ViewsPage p;
     p.chart.deviceInfo = false;
     p.chart.lines[0] = "unchanged";
+    const int refreshed = p.chart.refreshed;
     p.logic->ShowConnectionStatus(0x01020304u, 0, 0, 0);
+    p.logic->SetConnected(0);
     EXPECT_EQ(p.chart.lines[0], "unchanged");
+    EXPECT_EQ(p.chart.refreshed, refreshed);
 }
 
 TEST(SpeakerViewsPage, ModelEventsReachBothViews) {

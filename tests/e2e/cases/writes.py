@@ -6,7 +6,7 @@ import filecmp
 import time
 
 from darvix_e2e import files, layout
-from darvix_e2e.layout import Exit, Update
+from darvix_e2e.layout import Exit, Scan, TabBar, Update
 from darvix_e2e.names import cmd, menu, msg, node
 from darvix_e2e.session import (
     EXIT_OFFLINE,
@@ -279,6 +279,9 @@ class ExitDialog(Case):
 
 VEXA = "Vexa connected (ver. 5.02)"
 CONNECTED = "darvix connected."
+NOT_CONNECTED = "darvix not connected."
+OFFLINE = "Offline Mode"
+BLANK_CONNECTED = "darvix connected (*)."
 
 
 class StatusLines(Case):
@@ -296,19 +299,41 @@ class StatusLines(Case):
         self.press(d, Update.YES)
         return self.need_dialog(result, f'no write result "{result}"', 120000)
 
+    def panel(self, main):
+        """The device panel's lines 0..4."""
+        return self.device_lines(main).split("\n")
+
+    def assert_connected(self, main, when, line4=CONNECTED):
+        """Line 4 says the unit is connected (it comes with the unit's identification, which the
+        poll thread sends in its own time) and line 0 does not say the program is offline."""
+        lines = self.until(lambda: (p := self.panel(main))[4] == line4 and p, 10, "line 4 connected", fail=False)
+        lines = lines or self.panel(main)
+        print(f"{when}: {lines}")
+        self.assertEqual(lines[4], line4, f"{when}, the panel says: {lines}")
+        self.assertNotEqual(lines[0], OFFLINE, f"{when}, the panel says: {lines}")
+
+    def assert_offline(self, main, when):
+        """Line 0 says the program is offline, and nothing says the unit or the Vexa is connected."""
+        lines = self.panel(main)
+        print(f"{when}: {lines}")
+        self.assertEqual(lines[0], OFFLINE, f"{when}, the panel says: {lines}")
+        self.assertEqual(lines[4], NOT_CONNECTED, f"{when}, the panel says: {lines}")
+        self.assertFalse(any(" connected" in l and "not" not in l for l in lines), f"{when}, the panel says: {lines}")
+
     def test_write_unplug_status(self):
         # The unit is pulled out during a write to the device: while the failure is shown, the
         # device panel already says "Comunication Error." (the disconnect question waits for the
-        # dialog's end), and after OK it does not claim "darvix connected." for a unit that is gone.
+        # dialog's end), and after OK it does not claim "darvix connected." for a unit that is gone;
+        # answered Cancel, the program is offline and the panel says so.
         main = self.online("[device]", "unplug_after_command = 0xA5 20")
-        lines = self.device_lines(main)
-        self.assertIn(CONNECTED, lines, "not connected at first")
+        self.assert_connected(main, "at first")
         d = self.write_to_device(main, UPDATE_FAILED)
         if any("riconnect" in w["text"] for w in self.top_windows(visible=False)):
             self.fail("the question came over the dialog")
         lines = self.device_lines(main)
         self.assertIn("Comunication Error.", lines, "no error while the failure is shown")
         self.assertNotIn("darvix connected", lines, "connected while the failure is shown")
+        self.assertNotIn(OFFLINE, lines, "offline before the question was answered")
         self.shot(main, "e2e-write-unplug-status.bmp")
         self.press(d, Update.OK)
         if self.wait_window("#32770", LOST, 20000) is None:
@@ -317,8 +342,55 @@ class StatusLines(Case):
         self.assertTrue("Comunication Error." in lines and "darvix connected" not in lines, f"after OK the panel says: {lines}")
         self.answer_box(LOST, 1)  # Cancel: offline
         self.idle(main)
-        self.assertNotIn("darvix connected", self.device_lines(main), "offline and still connected")
+        self.assert_offline(main, "offline after the lost link")
+        self.shot(main, "e2e-status-lost-link.bmp")
         self.close_dropping(main)
+
+    def test_status_blank_unit(self):
+        # Online with a unit never set up, whose identification carries a version word of 0: the
+        # panel says the unit is connected and never that the program is offline, before the I/O
+        # wizard, after it and after Pc -> Darvix; a scan cancelled then leaves the program
+        # offline, which the panel says.
+        self.launch(1, "[device]", "blank = yes")
+        d = self.need_wizard("no wizard for the blank unit")
+        main = self.until(self.hidden_main, 20, "the main window", fail="no main window")
+        # The identification marks the unit blank (the star) and says the Vexa's node answered.
+        self.assert_connected(main, "before the wizard", BLANK_CONNECTED)
+        self.wizard_walk(d)
+        main = self.main_window()
+        self.wizard_written()
+        self.idle(main)
+        self.assert_connected(main, "after the wizard")
+        self.shot(main, "e2e-status-blank-unit.bmp")
+        w = self.write_to_device(main, UPDATED)
+        self.press(w, Update.OK)
+        self.idle(main)
+        self.assert_connected(main, "after Pc -> Darvix")
+        # Config > Com Setup > Scan Port, cancelled.
+        self.choose(self.tab_bar(main), TabBar.CONFIG, menu.kCmdScanPort)
+        dlg = self.until(self.any_dialog, 30, "the scan dialog", fail="no scan dialog")
+        self.press(dlg, Scan.CANCEL)
+        main = self.main_window(60000)
+        self.idle(main)
+        self.assert_offline(main, "after a cancelled scan")
+        self.close_answering(main, EXIT_OFFLINE, Exit.NO, failure="not offline after the scan")
+
+    def test_status_offline(self):
+        # Started Offline: the panel says so above "darvix not connected.".
+        main = self.offline()
+        lines = self.panel(main)
+        self.assertEqual(lines[0], OFFLINE, f"the panel says: {lines}")
+        self.assertEqual(lines[4], NOT_CONNECTED, f"the panel says: {lines}")
+        self.shot(main, "e2e-status-offline.bmp")
+        self.close_main(main)
+        self.expect_exit(0)
+
+    def hidden_main(self):
+        """The main window, shown or not (a blank unit's wizard comes before it shows)."""
+        for w in self.top_windows("DIALOGUIMODULE", visible=False):
+            if w["text"] == "darvix":
+                return w["hwnd"]
+        return None
 
     def test_write_keeps_vexa(self):
         # A unit with its Vexa: the read-back shows the Vexa with its version; a write to
