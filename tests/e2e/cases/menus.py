@@ -126,6 +126,8 @@ class Menus(DynEqCase):
             return next((w["hwnd"] for w in self.top_windows("#32768") if w["hwnd"] != popup), None)
 
         units = self.until(submenu, 10, "the list of units", fail="Com Setup did not open its list of units")
+        time.sleep(0.5)
+        self.shot(units, "e2e-com-setup-late.bmp")
         before = self.trace.mark()
         self.key(units, VK_DOWN)
         self.key(units, VK_RETURN)
