@@ -98,7 +98,10 @@ void FirmwareUpload::RunUpdatePhase(int phase, UsbLink& link) {
     // A 0xCB still queued from an earlier FINALIZE (or a repeated one) would otherwise be taken
     // for this upload's result: only what answers this end message counts.
     link.ClearReceived();
+    // The unit may still be writing its last block and hold its line meanwhile: the end message
+    // waits for it as a block would. Error reporting is on again: a link lost here is reported.
     link.Send(BuildFirmwareEndMessage());
+    link.AllowFlashHold(0);
     uint8_t reply[kResultLength] = {};
     answered_ = link.WaitResponse(static_cast<uint8_t>(DeviceCommand::UpdateResult), reply, sizeof reply,
                                   kFirmwareResultTimeoutMs, true, nullptr) != 0;
@@ -117,6 +120,8 @@ void FirmwareUpload::SendFirmwareImage(UsbLink& link) {
     // would go nowhere.
     link.SetErrorReporting(0);
     link.SetQuietWriteBudget(FirmwareImageBudgetMs(ImageSize()));
+    // From the first block until the end message is out, the unit may hold its line for its flash.
+    link.AllowFlashHold(1);
     os::Sleeper& sleeper = link.Sender().sleeper();
     const size_t end = file_.size();
     size_t at = kFirmwareFileHeaderSize;

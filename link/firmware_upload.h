@@ -3,6 +3,13 @@
 // its result (0xCB) once it has written its flash. There is no acknowledgement per block and no
 // retry: only the unit's result says whether the update took.
 //
+// The unit may hold its line while it erases or writes its flash, which it does from the first
+// data block until it has taken the end message: each frame in that time, every data block and
+// the end message alike, waits for a held line up to UsbLink::kQuietStallLimitMs (a minute)
+// before the link counts as lost. The begin message finds a unit with no flash work yet, so a
+// line held there is a hung unit, and it keeps the ordinary bound of a write (UsbLink::
+// kStallLimitMs): the user hears of it within seconds, not after a minute.
+//
 // Runs on the poll thread over the poll thread's link. The phase it writes is read by the firmware
 // dialog's timer on the user interface thread; the result goes back only through `post`.
 #pragma once

@@ -160,6 +160,7 @@ int UsbLink::Open(int n) {
     failed_.store(0);
     quietFailure_.store(0);
     quietDeadline_.store(0);
+    flashHold_.store(0);
 
     if (Handshake(kHandshakeTimeoutMs)) {
         lastGoodDevice_ = n;
@@ -262,7 +263,9 @@ bool UsbLink::SwitchParity(int mode) {
 // failed without a notice, so that the disconnect sent on the way out does not stall once more
 // for each of its writes. With error reporting off (a firmware image, whose unit may hold the line
 // while it writes its flash) the bounds are kQuietStallLimitMs without progress, kQuietWriteLimitMs
-// for the whole write, and the image's own deadline (SetQuietWriteBudget) for all its writes.
+// for the whole write, and the image's own deadline (SetQuietWriteBudget) for all its writes; a
+// write with error reporting on while the unit may hold its line for its flash (AllowFlashHold)
+// waits kQuietStallLimitMs in place of kStallLimitMs.
 int UsbLink::Write(const uint8_t* bytes, size_t n, bool addressByte) {
     if (!open_.load()) return 0;
     // A failed link writes nothing more. With error reporting off a failing chunk is tried again,
@@ -283,6 +286,8 @@ int UsbLink::Write(const uint8_t* bytes, size_t n, bool addressByte) {
     int failures = 0;
     const uint64_t began = clock_.NowMs();
     uint64_t lastProgress = began;
+    // How long a write with error reporting on waits for a line that takes nothing.
+    const uint64_t heldLimit = flashHold_.load() ? kQuietStallLimitMs : kStallLimitMs;
     while (done < n) {
         const FT_DWORD chunk = static_cast<FT_DWORD>(std::min(kWriteChunk, n - done));
         FT_DWORD written = 0;
@@ -318,13 +323,13 @@ int UsbLink::Write(const uint8_t* bytes, size_t n, bool addressByte) {
             quietFailure_.store(1);
             return 0;
         }
-        if (reporting && now - began >= WriteLimitMs(n)) {
+        if (reporting && now - began >= LineTimeMs(n) + heldLimit) {
             ReportFailure();
             return 0;
         }
         if (moved) continue;
         ++failures;
-        const bool stalled = now - lastProgress >= kStallLimitMs;
+        const bool stalled = now - lastProgress >= heldLimit;
         if (failures >= kMaxChunkFailures || (reporting && stalled)) {
             if (reporting) ReportFailure();
             return 0;

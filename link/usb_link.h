@@ -129,6 +129,12 @@ public:
     // time ran out, or the program stops): the rest of the image is not worth sending. Cleared
     // when reporting comes back on.
     int QuietWriteFailed() const { return quietFailure_.load(); }
+    // While on, the unit may hold its line to write its flash, and a write with error reporting on
+    // waits for a line that takes nothing as long as one with it off: kQuietStallLimitMs without
+    // progress, its bytes' line time and kQuietStallLimitMs in all. Failing calls count as ever.
+    // A firmware upload turns it on from its first data block until its end message is out (see
+    // FirmwareUpload); Open turns it off.
+    void AllowFlashHold(int on) { flashHold_.store(on != 0 ? 1 : 0); }
     // Bounds the writes made while error reporting is off, all of them together, to ms from now:
     // a write under way when that has passed, or begun after it, gives up as one on a stalled
     // line does (the link failed, reported when reporting comes back on). Turning error reporting
@@ -255,6 +261,7 @@ private:
     std::atomic<int> failed_{0};
     std::atomic<int> errorReporting_{1};
     std::atomic<int> quietFailure_{0};
+    std::atomic<int> flashHold_{0};
     std::atomic<uint64_t> quietDeadline_{0};  // the clock's time SetQuietWriteBudget set; 0: none
     const std::atomic<int>* cancel_ = nullptr;
     bool probing_ = false;  // the writing thread's own: failures post nothing while set
