@@ -496,3 +496,83 @@ TEST(Application, BoxesAskedForUnderAnotherComeOneAtATimeInTheirOrder) {
     EXPECT_FALSE(s.boxTimedOut);
     EXPECT_FALSE(s.App().Online());
 }
+
+namespace {
+
+// The dialogs whose flow the poll thread serves, and whether one of them is on the screen or asked
+// for.
+struct PollFlowDialog {
+    const char* name;
+    std::function<HWND(Session&)> window;
+    std::function<bool(Session&)> requested;
+};
+
+const PollFlowDialog kPollFlowDialogs[] = {
+    {"scan", [](Session& s) { return s.Find<dialogs::ScanPortDlg>()->GetHwnd(); },
+     [](Session& s) { return s.Find<dialogs::ScanPortDlg>()->Flow().ScanRequested(); }},
+    {"read-back", [](Session& s) { return s.Find<dialogs::SyncDspDlg>()->GetHwnd(); },
+     [](Session& s) { return s.Find<dialogs::SyncDspDlg>()->Logic().Running(); }},
+    {"write or FINALIZE", [](Session& s) { return s.Find<dialogs::UpdateDspDlg>()->GetHwnd(); },
+     [](Session& s) {
+         return s.Find<dialogs::UpdateDspDlg>()->Flow().WriteRequested() ||
+                s.Find<dialogs::UpdateDspDlg>()->Flow().FinalizeRequested();
+     }},
+    {"firmware update", [](Session& s) { return s.Find<dialogs::SoftwareUpdateDlg>()->GetHwnd(); },
+     [](Session& s) { return s.Find<dialogs::SoftwareUpdateDlg>()->Flow().UpdateRequested(); }},
+};
+
+}  // namespace
+
+// A message that opens a flow of the poll thread arrives while the lost link's question is open,
+// and is held for its turn; the user answers Cancel, the program goes offline, and the held
+// message comes back with no poll thread to serve it. Nothing opens: no dialog, no file dialog
+// (the firmware image's), and the main window is shown and takes input. The scan is asked for as
+// the OK of an earlier question asks for it (the main window hidden first): dropped, it ends as a
+// cancelled scan does, with the main window shown.
+TEST(Application, AHeldMessageThatComesBackOfflineOpensNothingThePollThreadServes) {
+    struct Case {
+        const char* what;
+        UINT message;
+        WPARAM wParam;
+        LPARAM lParam;
+        bool hidesMain;  // the main window is hidden when the message is asked for
+    } cases[] = {
+        {"scan after a question's OK", ui::MsgScan, 1, 0, true},
+        {"read-back", ui::MsgReadFromDevice, 1, 0, false},
+        {"write", ui::MsgWriteToDevice, 1, 0, false},
+        {"FINALIZE", ui::MsgWriteToDevice, 1, 1, false},
+        {"firmware update", ui::MsgUpdateFirmware, 1, 0, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Session s(Start::Target);
+        ASSERT_TRUE(s.App().Online());
+        ASSERT_NO_FATAL_FAILURE(EndTheStartupReadBack(s));
+        std::vector<std::string> boxes;
+        s.answer = [&](HWND box) {
+            boxes.push_back(TextOf(box));
+            if (boxes.size() > 1) {
+                // Anything more (the firmware's file dialog) is cancelled.
+                SendMessageA(box, WM_COMMAND, IDCANCEL, 0);
+                return;
+            }
+            if (c.hidesMain) ShowWindow(s.Main(), SW_HIDE);
+            PostMessageA(s.Main(), c.message, c.wParam, c.lParam);
+            s.Drain(200);  // the message arrives and is held
+            Press(1)(box);  // Cancel: offline
+        };
+        s.Send(ui::MsgLinkFailed, 1, 0);
+        s.Drain(500);
+        EXPECT_FALSE(s.boxTimedOut);
+        ASSERT_FALSE(boxes.empty());
+        EXPECT_EQ(boxes[0], "'darvix' device disconnected. Try to riconnect.");
+        EXPECT_EQ(boxes.size(), 1u) << "a box opened offline: " << boxes.back();
+        EXPECT_FALSE(s.App().Online());
+        for (const PollFlowDialog& d : kPollFlowDialogs) {
+            EXPECT_FALSE(IsWindowVisible(d.window(s))) << d.name << " dialog open offline";
+            EXPECT_FALSE(d.requested(s)) << d.name << " asked of a poll thread that has ended";
+        }
+        EXPECT_TRUE(IsWindowVisible(s.Main())) << "the main window stays hidden";
+        EXPECT_TRUE(IsWindowEnabled(s.Main())) << "the main window takes no input";
+    }
+}
