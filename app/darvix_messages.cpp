@@ -44,9 +44,9 @@ constexpr UINT kCancelTimerMs = 25;
 constexpr UINT_PTR kHeldTimer = 0x3202;
 constexpr UINT kHeldTimerMs = 50;
 
-// A box of this thread on the screen: the program's message boxes, the Credits, the system's file
-// dialogs and boxes are all windows of the dialog class. One of the program's own that is made but
-// not yet shown is counted by its modal loop.
+// A box of the program: every box it shows, from this thread or the poll thread, is counted by its
+// modal loop from the moment it is asked for until it is gone. A box of this thread on the screen
+// that is not counted so (one the system shows on its own) is a window of the dialog class.
 BOOL CALLBACK FindShownBox(HWND window, LPARAM found) {
     char name[16] = {};
     if (IsWindowVisible(window) && GetClassNameA(window, name, sizeof name) && std::strcmp(name, "#32770") == 0) {

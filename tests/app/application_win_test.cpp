@@ -5,14 +5,17 @@
 #include <gtest/gtest.h>
 #include <windows.h>
 
+#include <atomic>
 #include <functional>
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "app/darvix.h"
 #include "app/page_members.h"
 #include "app/splash_dialog.h"
+#include "app/win_notifier.h"
 #include "tests/ui/box_driver.h"
 #include "ui/messages.h"
 
@@ -103,6 +106,9 @@ public:
 
 private:
     void OnIdle(HWND dialog) {
+        // A box of another thread (the poll thread's Warning) is that thread's, and the test's to
+        // answer: it is neither answered nor kept busy from here.
+        if (GetWindowThreadProcessId(dialog, nullptr) != GetCurrentThreadId()) return;
         if (dialog != current_) {
             current_ = dialog;
             idles_ = 0;
@@ -575,4 +581,54 @@ TEST(Application, AHeldMessageThatComesBackOfflineOpensNothingThePollThreadServe
         EXPECT_TRUE(IsWindowVisible(s.Main())) << "the main window stays hidden";
         EXPECT_TRUE(IsWindowEnabled(s.Main())) << "the main window takes no input";
     }
+}
+
+// A box the poll thread shows (the firmware check's "Warning", through the program's notifier)
+// is open over the main window as much as one of its own: a box asked for meanwhile on the main
+// window waits until the Warning is gone, and then comes.
+TEST(Application, ABoxOfThePollThreadHoldsTheMainWindowsBoxesUntilItIsGone) {
+    Session s(Start::Target);
+    ASSERT_TRUE(s.App().Online());
+    ASSERT_NO_FATAL_FAILURE(EndTheStartupReadBack(s));
+    std::vector<std::string> shown;
+    s.answer = [&](HWND box) {
+        shown.push_back(TextOf(box));
+        SendMessageA(box, WM_COMMAND, IDOK, 0);
+    };
+    app::WindowNotifier notifier;
+    notifier.SetWindow(s.Main());
+    std::atomic<bool> answered{false};
+    std::thread poll([&] {
+        notifier.ShowMessageBox("Warning", "a warning of the poll thread");
+        answered = true;
+    });
+    // The Warning on the screen (its own thread's window of the dialog class).
+    HWND warning = nullptr;
+    const DWORD end = GetTickCount() + 10000;
+    while (!warning && static_cast<LONG>(GetTickCount() - end) < 0) {
+        s.Drain(20);
+        HWND w = FindWindowA("#32770", "Warning");
+        if (w && IsWindowVisible(w)) warning = w;
+    }
+    if (!warning) {
+        poll.detach();
+        FAIL() << "no Warning within 10 s";
+    }
+    s.Send(ui::MsgCredits);
+    s.Drain(300);
+    EXPECT_TRUE(shown.empty()) << "the Credits came over the poll thread's Warning";
+    PostMessageA(warning, WM_COMMAND, IDOK, 0);
+    // The box tells its owner, this thread's main window, as it closes: this thread keeps taking
+    // messages until the box has gone.
+    const DWORD gone = GetTickCount() + 10000;
+    while (!answered && static_cast<LONG>(GetTickCount() - gone) < 0) s.Drain(20);
+    if (!answered) {
+        poll.detach();
+        FAIL() << "the Warning did not close";
+    }
+    poll.join();
+    const DWORD after = GetTickCount() + 5000;
+    while (shown.empty() && static_cast<LONG>(GetTickCount() - after) < 0) s.Drain(20);
+    EXPECT_EQ(shown.size(), 1u) << "the held Credits never came";
+    EXPECT_FALSE(s.boxTimedOut);
 }
