@@ -64,6 +64,7 @@ class LostLink(Case):
         self.idle(main)
         self.assert_no_second_question("offline")
         self.assert_usable_alone(main, "offline")
+        self.shot(main, f"e2e-stalled-before-update-{'ok' if answer == 0 else 'cancel'}.bmp")
         # Offline, File > Update Firmware is greyed: a user's click on the File button opens the
         # menu (the main window takes input) and nothing else opens.
         tabs = self.tab_bar(main)
