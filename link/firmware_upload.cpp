@@ -59,6 +59,14 @@ void FirmwareUpload::Run(UsbLink& link) {
     // still tell the unit or show the user is worth holding its end for.
     RunUpdatePhase(kFirmwarePhaseSending, link);
     if (link.Cancelled()) return;
+    // The begin message did not go out (the link failed on it, or had failed before): the unit
+    // was told of no update, and the link's failure has been reported. The image and the end
+    // message would go nowhere, the image for as long as its bound: the update ends now, not
+    // completed.
+    if (link.IsFailed()) {
+        EndUnanswered();
+        return;
+    }
     SendFirmwareImage(link);
     if (link.Cancelled()) return;
     RunUpdatePhase(kFirmwarePhaseResult, link);
@@ -108,6 +116,13 @@ void FirmwareUpload::RunUpdatePhase(int phase, UsbLink& link) {
     result_ = answered_ ? static_cast<uint32_t>(reply[6]) + 65536u * reply[7] : 0;
     if (post_) post_(result_);
     link.SetReceiveGate(1);
+}
+
+void FirmwareUpload::EndUnanswered() {
+    phase_.store(kFirmwarePhaseResult);
+    answered_ = false;
+    result_ = 0;
+    if (post_) post_(result_);
 }
 
 void FirmwareUpload::SendFirmwareImage(UsbLink& link) {

@@ -65,7 +65,8 @@ public:
     // A temporary image would be gone before the upload reads it.
     FirmwareUpload(std::vector<uint8_t>&& file, std::atomic<int>& phase, ResultPost post) = delete;
 
-    // The three steps in order.
+    // The three steps in order. When the begin message does not go out, the update ends there
+    // with no result (0 is posted): nothing more goes over a link known to be lost.
     void Run(UsbLink& link);
     // Phase 3: the begin message when the image is not empty. Phase 4: the end message and the
     // wait for the unit's result, which is posted.
@@ -80,6 +81,9 @@ public:
     }
 
 private:
+    // Phase 4 with no answer, posted as such.
+    void EndUnanswered();
+
     const std::vector<uint8_t>& file_;
     std::atomic<int>& phase_;
     ResultPost post_;

@@ -123,7 +123,8 @@ public:
     int HighestListIndex() const;
     int IsBlankUnit() const { return blankCopy_; }
     // Off while a firmware image goes out. Turned on again after a write gave up while it was
-    // off, it reports that failure (0x8009) unless the program is stopping.
+    // off, it reports that failure (0x8009) unless the program is stopping or the link's failure
+    // was reported already: a link posts one failure until it is opened again.
     void SetErrorReporting(int on);
     // A write gave up while error reporting was off (the line stalled or trickled, the image's
     // time ran out, or the program stops): the rest of the image is not worth sending. Cleared
@@ -217,9 +218,9 @@ private:
     void ReceiveLoop();
     bool ReadAvailable(ZeroedBytes& area, ListSink& sink);
     bool SwitchParity(int mode);
+    // Marks the link failed and tells the owner, the first time since the link was opened.
     void ReportFailure();
     bool QuietDeadlinePassed(uint64_t now) const;
-    void PostFailure();
     void Trace(const char* text);
     template <class Fn>
     Fn Entry(FtdiSlot slot) const {
@@ -259,6 +260,7 @@ private:
     std::vector<UsbDeviceEntry> devices_;
     int lastGoodDevice_;
     std::atomic<int> failed_{0};
+    std::atomic<int> reported_{0};  // the failure was posted since the link was opened
     std::atomic<int> errorReporting_{1};
     std::atomic<int> quietFailure_{0};
     std::atomic<int> flashHold_{0};
