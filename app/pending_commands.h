@@ -14,6 +14,7 @@
 #include "link/frame.h"
 #include "link/pending_sender.h"
 #include "link/poll_flows.h"
+#include "records/tuning_records.h"
 
 namespace app {
 
@@ -87,7 +88,7 @@ public:
 private:
     PendingPreset preset_;
     PendingDynamicEqSwitch switch_;
-    std::atomic<uint32_t> workingMode_{1};
+    std::atomic<uint32_t> workingMode_{model::kStandardMode};
     std::atomic<uint32_t> dump_{0};
     std::atomic<uint32_t> reset_{0};
     std::atomic<uint32_t> restart_{0};
