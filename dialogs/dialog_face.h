@@ -33,7 +33,6 @@ public:
     // Fires every periodMs on window (nothing without a window).
     void Start(HWND window, UINT periodMs);
     void Stop();
-    bool Running() const { return running_; }
     // Whether a WM_TIMER's id is this timer's.
     static bool Fired(WPARAM timerId) { return timerId == kId; }
 

@@ -238,6 +238,7 @@ TEST(Application, TheMessageTableRoutesExactlyTheMessagesTheWindowActsOn) {
         if (kHandledMessages.count(id) == 0)
             EXPECT_TRUE(app::Darvix::RouteOf(id) == nullptr) << "0x" << std::hex << id << " is routed";
     }
+    EXPECT_TRUE(app::Darvix::RouteOf(WM_USER + 0x7ABC) == nullptr);
     EXPECT_TRUE(app::Darvix::RouteOf(WM_MOUSEMOVE) == nullptr);
 }
 
