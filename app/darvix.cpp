@@ -270,7 +270,7 @@ void Darvix::OnDeviceMessage(devlink::UsbLink* link, int discard) {
             if (sources_) sources_->SelectSource(source);
         }
         if (dsp_) dsp_->SetOnline(1);
-        if (mode == 0 || mode == 1) {
+        if (mode == model::kExpertMode || mode == model::kStandardMode) {
             pending_.SetWorkingMode(static_cast<uint32_t>(mode));
             if (tabs_) tabs_->SetWorkingMode(mode);
             if (dsp_) dsp_->StoreWorkingMode(mode);
@@ -349,7 +349,7 @@ void Darvix::ResetSettings() {
 
 void Darvix::SetWorkingMode(int mode) {
     if (static_cast<uint32_t>(mode) == pending_.WorkingMode()) return;
-    if (mode == 1) {
+    if (mode == model::kStandardMode) {
         // The question is drawn in its own picture.
         pages::PromptRequest question = MessageRequest(nullptr, ui::MbOk | ui::MbCancel);
         question.background = IDB_QUESTION_STANDARD;

@@ -11,10 +11,10 @@ PollWork ChoosePollWork(const PollRequests& r, const PollState& s) {
     if (r.scan) return PollWork::ScanStep;
     // While the read request stays set and the link is open nothing below it runs.
     if (r.readFromDevice && s.linkOpen) return PollWork::ReadBack;
-    if (r.sendAll) return s.updateDialogState == 1 ? PollWork::SendAll : PollWork::Nothing;
+    if (r.sendAll) return s.updateDialogState == devlink::PollUpdate::kRunning ? PollWork::SendAll : PollWork::Nothing;
     if (r.firmwareUpdate)
         return s.firmwareDialogExists && s.firmwarePhase == 2 ? PollWork::Firmware : PollWork::Nothing;
-    if (r.finalize) return s.updateDialogState == 1 ? PollWork::Finalize : PollWork::Nothing;
+    if (r.finalize) return s.updateDialogState == devlink::PollUpdate::kRunning ? PollWork::Finalize : PollWork::Nothing;
     return s.linkOpen ? PollWork::Idle : PollWork::Nothing;
 }
 

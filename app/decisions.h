@@ -6,6 +6,7 @@
 #include <cstdint>
 
 #include "app/requests.h"
+#include "link/poll_flows.h"
 
 namespace app {
 
@@ -32,7 +33,7 @@ struct PollState {
     bool dynEqDialogExists = true;
     bool wizardExists = true;
     bool firmwareDialogExists = true;
-    int updateDialogState = 0;    // UpdateDspDlg::GetState
+    int updateDialogState = devlink::PollUpdate::kIdle;  // UpdateDspDlg::GetState
     int firmwarePhase = 0;        // SoftwareUpdateDlg::GetPhase
 };
 

@@ -1,6 +1,6 @@
 // Each page and dialog of the main window as a member of the application's list: what it does in
-// each of the application's walks, and its place in them, given as
-// Places{destroy, preset, offline, changes, reset, rescue}.
+// each of the application's walks, and its place in them (a walk left out of its Places is one it
+// takes no part in).
 #pragma once
 
 #include <memory>
@@ -41,7 +41,8 @@ public:
 class TuningMember final : public WithChanges<pages::DSPSetting> {
 public:
     explicit TuningMember(std::unique_ptr<pages::DSPSetting> page)
-        : WithChanges(Places{0, 1, 0, 0, 0, true}, std::move(page)) {}
+        : WithChanges(Places{.destroy = 0, .preset = 1, .offline = 0, .changes = 0, .reset = 0, .rescue = true},
+                      std::move(page)) {}
     void OfferParser(MainWindowParsers& p) override {
         p.tuning = [page = Get()](const uint8_t* f, size_t n) { return page->OnDeviceMessage(f, n); };
     }
@@ -53,7 +54,7 @@ public:
 class OutputLevelMember final : public WithPresets<pages::OutputLevel> {
 public:
     explicit OutputLevelMember(std::unique_ptr<pages::OutputLevel> page)
-        : WithPresets(Places{1, 2, kNotWalked, 1, 3, true}, std::move(page)) {}
+        : WithPresets(Places{.destroy = 1, .preset = 2, .changes = 1, .reset = 3, .rescue = true}, std::move(page)) {}
     void OfferParser(MainWindowParsers& p) override {
         p.outputLevels = [page = Get()](const uint8_t* f, size_t n) { return page->ParseLevelResponse(f, n); };
     }
@@ -63,7 +64,8 @@ public:
 class ExtSourceMember final : public WithPresets<pages::ExtSourceEq> {
 public:
     explicit ExtSourceMember(std::unique_ptr<pages::ExtSourceEq> page)
-        : WithPresets(Places{2, 0, 3, 2, 1, true}, std::move(page)) {}
+        : WithPresets(Places{.destroy = 2, .preset = 0, .offline = 3, .changes = 2, .reset = 1, .rescue = true},
+                      std::move(page)) {}
     void OfferParser(MainWindowParsers& p) override {
         p.externalSources = [page = Get()](const uint8_t* f, size_t n) { return page->OnDeviceReply(f, n); };
     }
@@ -73,13 +75,13 @@ public:
 
 class CaptionMember final : public Owned<ui::CaptionBar> {
 public:
-    explicit CaptionMember(std::unique_ptr<ui::CaptionBar> bar) : Owned(Places{3}, std::move(bar)) {}
+    explicit CaptionMember(std::unique_ptr<ui::CaptionBar> bar) : Owned(Places{.destroy = 3}, std::move(bar)) {}
 };
 
 class TabBarMember final : public Owned<pages::TabBarCtrl> {
 public:
     explicit TabBarMember(std::unique_ptr<pages::TabBarCtrl> bar)
-        : Owned(Places{4, kNotWalked, 1, kNotWalked, 2}, std::move(bar)) {}
+        : Owned(Places{.destroy = 4, .offline = 1, .reset = 2}, std::move(bar)) {}
     void GoOffline() override { Get()->SetConnected(0); }
     // A reset tuning starts on preset A.
     void ResetToDefaults() override { Get()->SetPreset(0); }
@@ -88,7 +90,7 @@ public:
 class WizardMember final : public Owned<dialogs::WizardDlg> {
 public:
     explicit WizardMember(std::unique_ptr<dialogs::WizardDlg> dialog)
-        : Owned(Places{5, kNotWalked, 2, kNotWalked, kNotWalked, true}, std::move(dialog)) {}
+        : Owned(Places{.destroy = 5, .offline = 2, .rescue = true}, std::move(dialog)) {}
     void OfferParser(MainWindowParsers& p) override {
         p.wizard = [dialog = Get()](const uint8_t* f, size_t n) { return dialog->ParseDeviceConfig(f, n); };
     }
@@ -98,7 +100,7 @@ public:
 class DynamicEqMember final : public WithPresets<dialogs::EqDynamicDlg> {
 public:
     explicit DynamicEqMember(std::unique_ptr<dialogs::EqDynamicDlg> dialog)
-        : WithPresets(Places{6, 3, kNotWalked, 3, 4, true}, std::move(dialog)) {}
+        : WithPresets(Places{.destroy = 6, .preset = 3, .changes = 3, .reset = 4, .rescue = true}, std::move(dialog)) {}
     void OfferParser(MainWindowParsers& p) override {
         p.dynamicEq = [dialog = Get()](const uint8_t* f, size_t n) { return dialog->ConvertDeviceCurve(f, n); };
     }
@@ -109,7 +111,7 @@ public:
 template <class T, int kDestroy>
 class DialogMember final : public Owned<T> {
 public:
-    explicit DialogMember(std::unique_ptr<T> dialog) : Owned<T>(Places{kDestroy}, std::move(dialog)) {}
+    explicit DialogMember(std::unique_ptr<T> dialog) : Owned<T>(Places{.destroy = kDestroy}, std::move(dialog)) {}
 };
 using ScanMember = DialogMember<dialogs::ScanPortDlg, 7>;
 using SyncMember = DialogMember<dialogs::SyncDspDlg, 8>;

@@ -14,6 +14,7 @@
 #include "link/frame.h"
 #include "link/pending_sender.h"
 #include "link/poll_flows.h"
+#include "records/tuning_records.h"
 
 namespace app {
 
@@ -40,7 +41,6 @@ public:
     uint32_t Get() const { return store_->Current(); }
     // One frame when the switch was pending, else none.
     int SendPending(const devlink::FrameSender& sender) override;
-    bool TakeChanged() { return store_->TakeChanged(); }
 
 private:
     dialogs::DynEqSwitches own_;
@@ -56,12 +56,10 @@ public:
     // Where the presets' switches live (the dynamic-equalisation dialog's, under lock B); without
     // a store they are kept here. Set before the poll thread starts.
     void SetSwitchStore(dialogs::DynEqSwitches* store) { switch_.SetStore(store); }
-    // offFlag: 1 = dynamic equalisation off. Also marks the application changed.
+    // offFlag: 1 = dynamic equalisation off.
     void SetDynamicEqSwitch(uint32_t offFlag) { switch_.Set(offFlag); }
     uint32_t DynamicEqSwitch() const { return switch_.Get(); }
     bool SendPendingDynamicEq(const devlink::FrameSender& sender) { return switch_.SendPending(sender) > 0; }
-
-    bool TakeChanged() { return switch_.TakeChanged(); }
 
     // The two as members of the idle cycle's sender list.
     devlink::PendingSender& PresetSender() { return preset_; }
@@ -87,7 +85,7 @@ public:
 private:
     PendingPreset preset_;
     PendingDynamicEqSwitch switch_;
-    std::atomic<uint32_t> workingMode_{1};
+    std::atomic<uint32_t> workingMode_{model::kStandardMode};
     std::atomic<uint32_t> dump_{0};
     std::atomic<uint32_t> reset_{0};
     std::atomic<uint32_t> restart_{0};

@@ -50,7 +50,7 @@ void PollLoop::Run() {
         state.dynEqDialogExists = flows_.dynamicEq != nullptr;
         state.wizardExists = flows_.wizard != nullptr;
         state.firmwareDialogExists = flows_.firmware != nullptr;
-        state.updateDialogState = flows_.update ? flows_.update->GetState() : 0;
+        state.updateDialogState = flows_.update ? flows_.update->GetState() : devlink::PollUpdate::kIdle;
         state.firmwarePhase = state.firmwareDialogExists ? flows_.firmware->GetPhase() : 0;
 
         switch (ChoosePollWork(Requests(), state)) {
@@ -81,7 +81,7 @@ void PollLoop::Run() {
         if (stop_.load()) quit_ = true;
     }
 
-    if (flows_.update && config_.rescue && online_.load()) flows_.update->SetStateAndSend(link_.get(), 3);
+    if (flows_.update && config_.rescue && online_.load()) flows_.update->SetStateAndSend(link_.get(), devlink::PollUpdate::kEnded);
     link_->SendCommand35();
     link_->Close();
     if (link_->GetLastGoodDevice() != -1) lastGoodDevice_ = link_->GetLastGoodDevice();
@@ -148,14 +148,14 @@ void PollLoop::ReadBack() {
 void PollLoop::SendAll() {
     devlink::PollUpdate& update = *flows_.update;
     link_->SetReceiveGate(1);
-    update.SetStateAndSend(link_.get(), 2);
+    update.SetStateAndSend(link_.get(), devlink::PollUpdate::kBegun);
     if (flows_.senders) {
         devlink::PollSenders& senders = *flows_.senders;
         if (update.WriteRequested()) senders.MarkAllDirty();
         if (update.WriteRequested() && senders.TakeRoutingResend()) senders.SendRoutingAndSources(*link_);
         if (update.WriteRequested()) senders.SendAllPending(*link_);
     }
-    update.SetStateAndSend(link_.get(), 3);
+    update.SetStateAndSend(link_.get(), devlink::PollUpdate::kEnded);
 }
 
 void PollLoop::Idle() {

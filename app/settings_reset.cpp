@@ -2,14 +2,10 @@
 
 namespace app {
 
-namespace {
-constexpr int kStandardMode = 1;
-}
-
 void ResetPagesToDefaults(ResetTargets& pages, PendingCommands& commands) {
     pages.ResetPages();
-    commands.SetWorkingMode(kStandardMode);
-    pages.ShowWorkingMode(kStandardMode);
+    commands.SetWorkingMode(model::kStandardMode);
+    pages.ShowWorkingMode(model::kStandardMode);
 }
 
 }  // namespace app

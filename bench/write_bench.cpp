@@ -56,10 +56,10 @@ void Run(const char* name, sim::Delivery delivery) {
         model::TuningModel model;
         update.Start(0, 1, 0);
         const bench::Stopwatch watch;
-        update.SetStateAndSend(&link, 2);
+        update.SetStateAndSend(&link, devlink::PollUpdate::kBegun);
         model.MarkAllDirty();
         model.SendPendingChanges(link.Sender(), nullptr);
-        update.SetStateAndSend(&link, 3);
+        update.SetStateAndSend(&link, devlink::PollUpdate::kEnded);
         const double ms = watch.Elapsed<std::milli>();
         const auto sent = bus.FramesFromPc(0);
         const size_t frames = sent.size();

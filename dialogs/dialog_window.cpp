@@ -3,13 +3,9 @@
 #include "res/resource.h"
 #include "ui/gdi.h"
 #include "ui/messages.h"
-#include "ui/text.h"
 
 namespace dialogs {
 namespace {
-
-constexpr int kDragBand = 30;   // the top rows drag the dialog ...
-constexpr int kCloseZone = 30;  // ... except over the close button at the right
 
 size_t Slot(DlgButton b) { return static_cast<size_t>(b); }
 
@@ -22,20 +18,10 @@ DialogWindow::DialogWindow(HWND parent, int x, int y, UINT titleBitmap, const ch
       name_(name) {
     FrameWnd::SetSkin(IDB_DIALOG_BG, title_);
     if (GetHwnd()) SetWindowTextA(GetHwnd(), name_);
-    Centre();
+    CentreOnScreen(GetHwnd());
 }
 
-DialogWindow::~DialogWindow() {
-    if (GetHwnd() && timer_) KillTimer(GetHwnd(), kTimerId);
-}
-
-void DialogWindow::Centre() {
-    RECT r;
-    if (!GetHwnd() || !GetWindowRect(GetHwnd(), &r)) return;
-    const int w = r.right - r.left, h = r.bottom - r.top;
-    SetWindowPos(GetHwnd(), nullptr, (GetSystemMetrics(SM_CXSCREEN) - w) / 2,
-                 (GetSystemMetrics(SM_CYSCREEN) - h) / 2, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
-}
+DialogWindow::~DialogWindow() = default;
 
 void DialogWindow::AddButton(DlgButton button, UINT bitmapId, int frames, int x, int y, bool visible) {
     if (!GetHwnd()) return;
@@ -59,7 +45,7 @@ void DialogWindow::Repaint() {
 void DialogWindow::SetSkin(uint32_t bitmapId) {
     FrameWnd::SetSkin(bitmapId, title_);
     if (GetHwnd()) SetWindowTextA(GetHwnd(), name_);
-    Centre();
+    CentreOnScreen(GetHwnd());
 }
 
 void DialogWindow::ShowButton(DlgButton button, bool show) {
@@ -81,24 +67,13 @@ void DialogWindow::ShowBar(bool show) {
 
 void DialogWindow::SetBar(int position) { bar_.SetPos(position); }
 
-void DialogWindow::StartTimer(uint32_t periodMs) {
-    if (!GetHwnd()) return;
-    timer_ = SetTimer(GetHwnd(), kTimerId, periodMs, nullptr) != 0;
-}
+void DialogWindow::StartTimer(uint32_t periodMs) { timer_.Start(GetHwnd(), periodMs); }
 
-void DialogWindow::StopTimer() {
-    if (GetHwnd()) KillTimer(GetHwnd(), kTimerId);
-    timer_ = false;
-}
+void DialogWindow::StopTimer() { timer_.Stop(); }
 
 void DialogWindow::DrawMessage(const std::string& text, TextBox box) {
     if (!GetHwnd()) return;
-    const RECT layout{box.left, box.top, box.right, box.bottom};
-    ui::TextStyle style;
-    style.family = L"Arial";
-    style.points = 12.0f;
-    style.argb = kTextArgb;
-    ui::DrawTextAntialiased(BackBuffer(), text.c_str(), layout, style);
+    DrawDialogText(BackBuffer(), text.c_str(), RECT{box.left, box.top, box.right, box.bottom});
     UpdateNow();
     SetWindowTextA(GetHwnd(), text.c_str());
 }
@@ -131,14 +106,10 @@ void DialogWindow::PostToSelf(uint32_t message, uintptr_t wParam, intptr_t lPara
     if (GetHwnd()) PostMessageA(GetHwnd(), message, static_cast<WPARAM>(wParam), static_cast<LPARAM>(lParam));
 }
 
-void DialogWindow::OnLButtonDown(int x, int y, WPARAM) {
-    const RECT c = ClientRect();
-    if (y >= 0 && y < kDragBand && x < c.right - kCloseZone)
-        PostMessageA(GetHwnd(), WM_NCLBUTTONDOWN, HTCAPTION, 0);
-}
+void DialogWindow::OnLButtonDown(int x, int y, WPARAM) { DragByTitle(GetHwnd(), ClientRect(), x, y); }
 
 void DialogWindow::OnTimer(WPARAM timerId, LPARAM) {
-    if (timerId == kTimerId) Tick();
+    if (AnimationTimer::Fired(timerId)) Tick();
 }
 
 LRESULT DialogWindow::OnAppMessage(HWND, UINT message, WPARAM wParam, LPARAM lParam) {

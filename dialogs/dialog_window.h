@@ -8,6 +8,7 @@
 #include <memory>
 #include <string>
 
+#include "dialogs/dialog_face.h"
 #include "dialogs/dialog_view.h"
 #include "ui/btn_wnd.h"
 #include "ui/frame_wnd.h"
@@ -17,9 +18,6 @@ namespace dialogs {
 
 class DialogWindow : public ui::FrameWnd, public DialogView {
 public:
-    static constexpr UINT_PTR kTimerId = 12500;
-    static constexpr uint32_t kTextArgb = 0xC8282828;  // alpha 200, colour (40, 40, 40)
-
     // name: the window text while nothing is drawn on the face.
     DialogWindow(HWND parent, int x, int y, UINT titleBitmap, const char* name);
     ~DialogWindow() override;
@@ -57,13 +55,11 @@ protected:
     virtual void OnMessage(UINT message, WPARAM wParam, LPARAM lParam) {}
 
 private:
-    void Centre();
-
     UINT title_;
     const char* name_;
     std::array<std::unique_ptr<ui::BtnWnd>, 5> buttons_;
     ui::ProgressBar bar_;
-    bool timer_ = false;
+    AnimationTimer timer_;
 };
 
 }  // namespace dialogs

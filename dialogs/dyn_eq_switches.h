@@ -39,13 +39,11 @@ public:
         values_ = values;
     }
 
-    // The menu: stores the current preset's switch, raises the request to send it and marks the
-    // application changed.
+    // The menu: stores the current preset's switch and raises the request to send it.
     void Set(uint32_t off) {
         std::lock_guard<std::mutex> g(lockB_);
         values_[static_cast<size_t>(preset_)] = off;
         pending_ = true;
-        changed_ = true;
     }
     // Poll thread: true when the request stood (it is cleared), with the current switch in *off.
     bool TakePending(uint32_t* off) {
@@ -55,19 +53,12 @@ public:
         *off = values_[static_cast<size_t>(preset_)];
         return true;
     }
-    bool TakeChanged() {
-        std::lock_guard<std::mutex> g(lockB_);
-        const bool was = changed_;
-        changed_ = false;
-        return was;
-    }
 
 private:
     mutable std::mutex lockB_;
     std::array<uint32_t, kDynEqPresets> values_{};
     int preset_ = 0;
     bool pending_ = false;
-    bool changed_ = false;
 };
 
 }  // namespace dialogs

@@ -1,15 +1,12 @@
 #include "dialogs/scan_port_dlg.h"
 
+#include "dialogs/dialog_face.h"
 #include "res/resource.h"
 #include "ui/messages.h"
-#include "ui/text.h"
 
 namespace dialogs {
 namespace {
 
-constexpr uint32_t kTextArgb = 0xC8282828;  // alpha 200, grey 40
-constexpr int kDragBand = 30;   // the top rows drag the dialog ...
-constexpr int kCloseZone = 30;  // ... except over the close button at the right
 constexpr int kWidth = 300, kHeight = 220;  // the skin's size
 
 struct Place {
@@ -40,13 +37,7 @@ ScanPortDlg::ScanPortDlg(HWND parent, int x, int y, const devlink::FtdiApiTable*
         }
         bar_.Create(GetHwnd(), 20, 65, IDB_SCAN_PROGRESS, ScanPortLogic::kBarMin, ScanPortLogic::kBarMax,
                     11, 230, true);
-        // Centred on the desktop, as every dialog of the program.
-        RECT r;
-        if (GetWindowRect(GetHwnd(), &r)) {
-            const int w = r.right - r.left, h = r.bottom - r.top;
-            SetWindowPos(GetHwnd(), nullptr, (GetSystemMetrics(SM_CXSCREEN) - w) / 2,
-                         (GetSystemMetrics(SM_CYSCREEN) - h) / 2, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
-        }
+        CentreOnScreen(GetHwnd());
     }
     Apply();
 }
@@ -79,22 +70,12 @@ void ScanPortDlg::Apply() {
 void ScanPortDlg::Redraw(bool updateNow) {
     ui::FrameWnd::Redraw(false);
     const ScanFace& f = logic_.Face();
-    if (!f.text.empty() && BackBuffer()) {
-        const RECT layout{f.area.left, f.area.top, f.area.right, f.area.bottom};
-        ui::TextStyle style;
-        style.family = L"Arial";
-        style.points = 12.0f;
-        style.argb = kTextArgb;
-        ui::DrawTextAntialiased(BackBuffer(), f.text.c_str(), layout, style);
-    }
+    if (!f.text.empty() && BackBuffer())
+        DrawDialogText(BackBuffer(), f.text.c_str(), RECT{f.area.left, f.area.top, f.area.right, f.area.bottom});
     if (updateNow) UpdateNow();
 }
 
-void ScanPortDlg::OnLButtonDown(int x, int y, WPARAM) {
-    const RECT c = ClientRect();
-    if (y >= 0 && y < kDragBand && x < c.right - kCloseZone)
-        PostMessageA(GetHwnd(), WM_NCLBUTTONDOWN, HTCAPTION, 0);
-}
+void ScanPortDlg::OnLButtonDown(int x, int y, WPARAM) { DragByTitle(GetHwnd(), ClientRect(), x, y); }
 
 LRESULT ScanPortDlg::OnAppMessage(HWND, UINT message, WPARAM wParam, LPARAM lParam) {
     if (message == ui::MsgButtonClicked) {

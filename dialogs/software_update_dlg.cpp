@@ -3,13 +3,11 @@
 #include "link/usb_link.h"
 #include "res/resource.h"
 #include "ui/messages.h"
-#include "ui/text.h"
 
 namespace dialogs {
 
 namespace {
 constexpr int kBarMax = SoftwareUpdateLogic::kBarSteps;
-constexpr uint32_t kTextArgb = 0xC8282828;  // alpha 200, grey 40
 }  // namespace
 
 SoftwareUpdateDlg::SoftwareUpdateDlg(HWND parent, int x, int y)
@@ -24,19 +22,11 @@ SoftwareUpdateDlg::SoftwareUpdateDlg(HWND parent, int x, int y)
     });
     bar_.Create(GetHwnd(), 30, 38, IDB_FIRMWARE_PROGRESS, 0.0, kBarMax, 6, 224, false);
     secondBar_.Create(GetHwnd(), 30, 38, IDB_FIRMWARE_PROGRESS_ALT, 0.0, kBarMax, 6, 224, false);
-    // Centred on the desktop, as every dialog of the program.
-    RECT r;
-    if (GetHwnd() && GetWindowRect(GetHwnd(), &r)) {
-        const int w = r.right - r.left, h = r.bottom - r.top;
-        SetWindowPos(GetHwnd(), nullptr, (GetSystemMetrics(SM_CXSCREEN) - w) / 2,
-                     (GetSystemMetrics(SM_CYSCREEN) - h) / 2, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
-    }
+    CentreOnScreen(GetHwnd());
     Redraw(true);
 }
 
-SoftwareUpdateDlg::~SoftwareUpdateDlg() {
-    if (GetHwnd() && timerOn_) KillTimer(GetHwnd(), kTimer);
-}
+SoftwareUpdateDlg::~SoftwareUpdateDlg() = default;
 
 void SoftwareUpdateDlg::Start(int) {
     SetSkin(IDB_DIALOG_BG, IDB_TITLE_FIRMWARE);
@@ -49,8 +39,7 @@ void SoftwareUpdateDlg::Start(int) {
 void SoftwareUpdateDlg::Hide() {
     if (!GetHwnd()) return;
     ShowWindow(GetHwnd(), SW_HIDE);
-    KillTimer(GetHwnd(), kTimer);
-    timerOn_ = false;
+    timer_.Stop();
 }
 
 void SoftwareUpdateDlg::RefreshView() {
@@ -63,12 +52,10 @@ void SoftwareUpdateDlg::RefreshView() {
         ok_.Enable(false);
         SetWindowTextA(w, "");
         ShowWindow(w, SW_SHOW);
-        SetTimer(w, kTimer, kTimerMs, nullptr);
-        timerOn_ = true;
+        timer_.Start(w, kTimerMs);
         return;
     }
-    KillTimer(w, kTimer);
-    timerOn_ = false;
+    timer_.Stop();
     if (bar_.GetHwnd()) ShowWindow(bar_.GetHwnd(), SW_HIDE);
     if (secondBar_.GetHwnd()) ShowWindow(secondBar_.GetHwnd(), SW_HIDE);
     ok_.Enable(true);
@@ -81,18 +68,13 @@ void SoftwareUpdateDlg::Redraw(bool updateNow) {
     if (logic_.State() == SoftwareUpdateLogic::kStateResult && BackBuffer()) {
         const RECT c = ClientRect();
         const TextArea a = logic_.ResultArea(c.right - c.left, c.bottom - c.top);
-        const RECT layout{a.left, a.top, a.right, a.bottom};
-        ui::TextStyle style;
-        style.family = L"Arial";
-        style.points = 12.0f;
-        style.argb = kTextArgb;
-        ui::DrawTextAntialiased(BackBuffer(), logic_.ResultText(), layout, style);
+        DrawDialogText(BackBuffer(), logic_.ResultText(), RECT{a.left, a.top, a.right, a.bottom});
     }
     if (updateNow) UpdateNow();
 }
 
 void SoftwareUpdateDlg::OnTimer(WPARAM timerId, LPARAM) {
-    if (timerId != kTimer) return;
+    if (!AnimationTimer::Fired(timerId)) return;
     const int position = logic_.OnTimer();
     if (position >= 0) bar_.SetPos(position);
 }

@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "dialogs/dialog_face.h"
 #include "dialogs/software_update_logic.h"
 #include "ui/btn_wnd.h"
 #include "ui/frame_wnd.h"
@@ -20,7 +21,6 @@ namespace dialogs {
 
 class SoftwareUpdateDlg : public ui::FrameWnd {
 public:
-    static constexpr UINT_PTR kTimer = 12500;
     static constexpr UINT kTimerMs = 50;
 
     SoftwareUpdateDlg(HWND parent, int x, int y);
@@ -49,7 +49,7 @@ private:
     ui::BtnWnd ok_;
     ui::ProgressBar bar_;
     ui::ProgressBar secondBar_;
-    bool timerOn_ = false;
+    AnimationTimer timer_;
 };
 
 }  // namespace dialogs

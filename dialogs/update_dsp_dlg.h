@@ -10,7 +10,7 @@ namespace dialogs {
 class UpdateDspDlg : public DialogWindow {
 public:
     UpdateDspDlg(HWND parent, int x, int y);
-    void Start(int a, int b, int c) { logic_.Start(a, b, c); }
+    void Start(int finalize, int atOnce, int finalizeThenClose) { logic_.Start(finalize, atOnce, finalizeThenClose); }
     int GetState() const { return logic_.GetState(); }
     bool Succeeded() const { return logic_.Succeeded(); }
     const UpdateDspLogic& Logic() const { return logic_; }

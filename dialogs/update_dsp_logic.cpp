@@ -7,28 +7,28 @@
 
 namespace dialogs {
 
-void UpdateDspLogic::Start(int a, int b, int c) {
-    state_ = 0;
+void UpdateDspLogic::Start(int finalize, int atOnce, int finalizeThenClose) {
+    state_ = kIdle;
     writeLost_ = 0;
     result_ = 0;
     succeeded_ = false;
     running_ = false;
-    a_ = a;
-    b_ = b;
-    c_ = c;
+    finalizing_ = finalize;
+    atOnce_ = atOnce;
+    closing_ = finalizeThenClose;
     view_.ShowButton(DlgButton::Yes, true);
     view_.ShowButton(DlgButton::No, true);
     view_.ShowButton(DlgButton::Ok, false);
     view_.ShowBar(false);
     view_.ShowButton(DlgButton::Close, false);
-    if (c_) {
-        a_ = 1;
-        b_ = 0;
+    if (closing_) {
+        finalizing_ = 1;
+        atOnce_ = 0;
         StartRun();
-    } else if (a_) {
+    } else if (finalizing_) {
         view_.Repaint();
         view_.DrawImage(IDB_FINALIZE_WARNING, kWarningX, kWarningY, kFinalizeWarningText);
-    } else if (b_) {
+    } else if (atOnce_) {
         StartRun();
     } else {
         view_.Repaint();
@@ -45,25 +45,25 @@ void UpdateDspLogic::StartRun() {
     ticks_ = 0;
     BeginProgress(view_, kTimerMs);
     running_ = true;
-    int idle = 0;
-    state_.compare_exchange_strong(idle, 1);
+    int idle = kIdle;
+    state_.compare_exchange_strong(idle, kRunning);
 }
 
 void UpdateDspLogic::OnTimer() {
     if (!running_) return;
     view_.SetBar(ticks_ % kBarRange + 1);
-    if (a_) {
+    if (finalizing_) {
         // FINALIZE ends with its result message. When none has come long after the poll thread
         // would have given up waiting for the reply, none is coming: the link went before the poll
         // thread took the request, and no poll thread runs to take it. The dialog then fails as a
         // FINALIZE without a reply does, instead of leaving the user before a bar that never ends.
-        // A FINALIZE the poll thread has taken (state 2) ends by its own bounded wait instead; the
+        // A FINALIZE the poll thread has taken (kBegun) ends by its own bounded wait instead; the
         // exchange decides which side wins, so that no request goes out after the dialog failed.
-        int waiting = 1;
-        if (++ticks_ >= kFinalizeTicks && state_.compare_exchange_strong(waiting, 0)) ShowResult(false);
+        int waiting = kRunning;
+        if (++ticks_ >= kFinalizeTicks && state_.compare_exchange_strong(waiting, kIdle)) ShowResult(false);
         return;
     }
-    if (state_.load() == 3) {
+    if (state_.load() == kEnded) {
         ShowResult(writeLost_.load() == 0);
         return;
     }
@@ -84,28 +84,28 @@ void UpdateDspLogic::OnButton(DlgButton button) {
 
 void UpdateDspLogic::OnFinalizeResult(int failed, uint32_t result) {
     // Only a FINALIZE that is running takes a result.
-    if (!running_ || !a_) return;
+    if (!running_ || !finalizing_) return;
     result_ = result;
     ShowResult(failed == 0);
 }
 
 void UpdateDspLogic::ShowResult(bool success) {
-    state_ = 0;
+    state_ = kIdle;
     running_ = false;
     view_.ShowBar(false);
     view_.ShowButton(DlgButton::Close, false);
     view_.StopTimer();
     view_.EnableButton(DlgButton::Ok, true);
     view_.Repaint();
-    succeeded_ = a_ ? (success && (result_ & 0xFFFF) == 1) : success;
+    succeeded_ = finalizing_ ? (success && (result_ & 0xFFFF) == 1) : success;
     if (succeeded_) view_.DrawMessage(kUpdateSuccessText, kSuccessBox);
-    else if (c_) view_.DrawMessage(kUpdateFailedKeptText, kSuccessBox);
+    else if (closing_) view_.DrawMessage(kUpdateFailedKeptText, kSuccessBox);
     else view_.DrawMessage(kUpdateFailureText, kFailureBox);
 }
 
 void UpdateDspLogic::SetStateAndSend(devlink::UsbLink* link, int state) {
-    if (state == 2) writeLost_ = 0;
-    if (state == 3 && link) {
+    if (state == kBegun) writeLost_ = 0;
+    if (state == kEnded && link) {
         link->Send(devlink::BuildSimpleFrame(devlink::kNodeDsp, devlink::DeviceCommand::StoreEnd));
         // The writes are not answered, so a link that failed (or closed) on the way is the only
         // sign that the tuning did not all reach the device. Known before the state says the
@@ -113,15 +113,15 @@ void UpdateDspLogic::SetStateAndSend(devlink::UsbLink* link, int state) {
         if (link->IsFailed() || !link->IsOpen()) writeLost_ = 1;
     }
     state_ = state;
-    if (state == 2 && link)
+    if (state == kBegun && link)
         link->Send(devlink::BuildSimpleFrame(devlink::kNodeDsp, devlink::DeviceCommand::StoreBegin));
 }
 
 void UpdateDspLogic::RunFinalize(devlink::UsbLink& link) {
-    // Taken: the dialog's timer no longer gives up on it. A dialog that already has (state 0)
-    // sends nothing.
-    int waiting = 1;
-    if (!state_.compare_exchange_strong(waiting, 2)) return;
+    // Taken: the dialog's timer no longer gives up on it. A dialog that already has (kIdle) sends
+    // nothing.
+    int waiting = kRunning;
+    if (!state_.compare_exchange_strong(waiting, kBegun)) return;
     link.SetReceiveGate(0);
     // The device answers a firmware upload's end with the same command: a result left over from
     // one, or from an earlier FINALIZE, must not pass for this one's.
@@ -138,7 +138,7 @@ void UpdateDspLogic::RunFinalize(devlink::UsbLink& link) {
             failed = 0;
         }
     }
-    state_ = 3;
+    state_ = kEnded;
     view_.PostToSelf(ui::MsgFinalizeResult, static_cast<uintptr_t>(failed), static_cast<intptr_t>(result));
     link.SetReceiveGate(1);
 }

@@ -32,8 +32,6 @@ constexpr const char* kFinalizeWarningText =
 
 class UpdateDspLogic : public devlink::PollUpdate {
 public:
-    // States: 0 idle or finished, 1 running (the poll thread may work), 2 write begun (0xA5 sent)
-    // or FINALIZE taken by the poll thread, 3 write or FINALIZE ended.
     static constexpr uint32_t kTimerMs = 50;
     static constexpr int kWriteTicks = 3000;  // 150 s
     static constexpr int kFinalizeTimeoutMs = 120000;
@@ -50,8 +48,10 @@ public:
 
     explicit UpdateDspLogic(DialogView& view) : view_(view) {}
 
-    // a: FINALIZE; b: the write at once (after a load or a copy); c: FINALIZE at once, then close.
-    void Start(int a, int b, int c);
+    // finalize: FINALIZE (else the write), after a question; atOnce: the write without a question
+    // (after a load or a copy); finalizeThenClose: FINALIZE without a question, then the program
+    // closes.
+    void Start(int finalize, int atOnce, int finalizeThenClose);
     void OnTimer();
     void OnButton(DlgButton button);
     // 0x803E from the poll thread.
@@ -69,17 +69,17 @@ public:
     bool WriteRequested() const override { return write_.load() != 0; }
     bool FinalizeRequested() const override { return finalize_.load() != 0; }
     int GetState() const override { return state_.load(); }
-    // Stores the state; with a link, 2 sends 0xA5 and 3 sends 0xA6.
+    // Stores the state; with a link, kBegun sends 0xA5 and kEnded sends 0xA6.
     void SetStateAndSend(devlink::UsbLink* link, int state) override;
-    // Only a FINALIZE that is running and not yet given up (state 1); anything else sends nothing.
+    // Only a FINALIZE that is running and not yet given up (kRunning); anything else sends nothing.
     void RunFinalize(devlink::UsbLink& link) override;
 
     // The outcome of the last run, for the main window when the dialog ends.
     bool Succeeded() const { return succeeded_; }
     uint32_t ResultWord() const { return result_; }
     bool Running() const { return running_; }
-    bool Finalizing() const { return a_ != 0; }
-    bool Closing() const { return c_ != 0; }
+    bool Finalizing() const { return finalizing_ != 0; }
+    bool Closing() const { return closing_ != 0; }
     int Ticks() const { return ticks_; }
 
 private:
@@ -89,10 +89,10 @@ private:
     DialogView& view_;
     std::atomic<int> write_{0};
     std::atomic<int> finalize_{0};
-    std::atomic<int> state_{0};
+    std::atomic<int> state_{kIdle};
     // Set by the poll thread when the write ended on a link that failed or closed under it.
     std::atomic<int> writeLost_{0};
-    int a_ = 0, b_ = 0, c_ = 0;
+    int finalizing_ = 0, atOnce_ = 0, closing_ = 0;
     int ticks_ = 0;
     uint32_t result_ = 0;
     bool succeeded_ = false;

@@ -62,12 +62,16 @@ public:
 // Writing the whole tuning, and FINALIZE: the update dialog's run.
 class PollUpdate {
 public:
+    // The run's state. The dialog starts a run (kRunning: the poll thread may work) and takes the
+    // state back to kIdle when it ends or gives up; the poll thread opens the write on the unit or
+    // takes FINALIZE (kBegun) and ends it (kEnded), which the dialog's timer reads.
+    enum State : int { kIdle = 0, kRunning = 1, kBegun = 2, kEnded = 3 };
+
     virtual ~PollUpdate() = default;
     virtual bool WriteRequested() const = 0;
     virtual bool FinalizeRequested() const = 0;
-    // 1: the dialog runs and the poll thread may work.
     virtual int GetState() const = 0;
-    // 2 opens the write on the unit (0xA5), 3 ends it (0xA6).
+    // kBegun opens the write on the unit (0xA5), kEnded ends it (0xA6).
     virtual void SetStateAndSend(UsbLink* link, int state) = 0;
     virtual void RunFinalize(UsbLink& link) = 0;
 };

@@ -13,8 +13,6 @@
 namespace model {
 namespace {
 
-constexpr int32_t kMaxDelay = 1056;  // 22 ms at 48000 Hz
-
 bool IsSubwooferKind(int kind) {
     return kind == kSubwooferR || kind == kSubwoofer || kind == kSubwooferL;
 }
@@ -135,7 +133,7 @@ int TuningModel::ComputeDelaysFromDistances(int preset, int output) {
         if (!IsAssigned(ps.channel[o])) continue;
         int64_t delay = farthest - x.distance;
         if (delay < 0) delay = 0;
-        if (delay > kMaxDelay) delay = kMaxDelay;
+        if (delay > kMaxDelaySamples) delay = kMaxDelaySamples;
         if (delay != x.delay) {
             x.delay = static_cast<int32_t>(delay);
             changed(o);
@@ -147,7 +145,7 @@ int TuningModel::ComputeDelaysFromDistances(int preset, int output) {
         const int64_t total = int64_t{x.delay} + x.delayTrim;
         int32_t trim = x.delayTrim;
         if (total < 0) trim = -x.delay;
-        else if (total > kMaxDelay) trim = kMaxDelay - x.delay;
+        else if (total > kMaxDelaySamples) trim = kMaxDelaySamples - x.delay;
         if (trim != x.delayTrim) {
             x.delayTrim = trim;
             changed(o);
@@ -158,7 +156,7 @@ int TuningModel::ComputeDelaysFromDistances(int preset, int output) {
 }
 
 int TuningModel::ApplyCrossoverRules(int output, int preset) {
-    if (workingMode_ != 1) return 0;
+    if (workingMode_ != kStandardMode) return 0;
     if (output < 0 || output >= kChannelCount) return 0;
     if (preset < 0 || preset >= kPresetCount) preset = currentPreset_;
     DspPreset& ps = presets_[preset];
@@ -218,7 +216,7 @@ int TuningModel::ApplyCrossoverRules(int output, int preset) {
 // the crossover lock, distance, delay and trim under the delay lock); the crossover panel learns of
 // corrections only after both are released, since showing them calls back into the page.
 int TuningModel::ApplyLinkedCrossovers(int output, const CrossoverParams& panel, int raw) {
-    if (workingMode_ != 1) return -1;
+    if (workingMode_ != kStandardMode) return -1;
     if (output < 0 || output >= kChannelCount) return -1;
     bool show = false;
     int result;
@@ -381,9 +379,9 @@ int TuningModel::LinkCrossovers(int output, const CrossoverParams& panel, int ra
 }
 
 void TuningModel::SetConfigMode(uint32_t mode) {
-    workingMode_ = mode != 0 ? 1u : 0u;
+    workingMode_ = mode != kExpertMode ? kStandardMode : kExpertMode;
     observer_->WorkingModeChanged(workingMode_);
-    if (workingMode_ != 1) return;
+    if (workingMode_ != kStandardMode) return;
     BulkChange bulk(*this);
     // The switch changes records of all four presets: each changed one is marked in its own
     // preset, so that the unit holds what the screen shows once the idle cycle has run.

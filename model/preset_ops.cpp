@@ -108,7 +108,7 @@ void TuningModel::ApplyConfiguration(std::span<const OutputAssignment> table) {
 
     listeningPoint_.fill(0);
     mute_.fill(0);
-    const bool standard = workingMode_ == 1;
+    const bool standard = workingMode_ == kStandardMode;
     for (int p = 0; p < kPresetCount; ++p) {
         presets_[p] = DspPreset{};
         for (int o = 0; o < kChannelCount; ++o) {

@@ -88,7 +88,7 @@ void TuningModel::ResetToDefaults() {
     listeningPoint_.fill(0);
     currentPreset_ = 0;
     assignedCount_ = 0;
-    workingMode_ = 1;
+    workingMode_ = kStandardMode;
     ClearRecords(presets_);
     const DefaultOutput fullRange[] = {
         {kFrontLeft, kFull}, {kFrontRight, kFull}, {kRearLeft, kFull}, {kRearRight, kFull}};

@@ -244,7 +244,7 @@ private:
     std::atomic<uint32_t> muteDirty_{0};
     std::atomic<uint32_t> dirty_[kPresetCount][kChannelCount][kDirtyFlagCount]{};
     int assignedCount_ = 0;
-    uint32_t workingMode_ = 1;
+    uint32_t workingMode_ = kStandardMode;
     std::atomic<uint32_t> dirtyTracking_{1};
     std::atomic<uint32_t> connected_{0};
     std::atomic<uint32_t> changed_{0};

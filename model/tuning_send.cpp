@@ -16,8 +16,6 @@ namespace {
 
 using devlink::Frame;
 
-constexpr int64_t kMaxDelaySamples = 1056;
-
 // The cycle sends for a channel that has a speaker kind and an output the device has.
 bool SendsFor(const DspChannelRecord& r) {
     return r.kind != kUnassigned && r.output >= 0 && r.output < kChannelCount;

@@ -125,7 +125,7 @@ void DSPSettingLogic::OnEqBandChanged(int band) {
     };
     const bool linked = Rec(c).EQLink != 0;
     if (linked) followPartner(c);
-    if (m.WorkingMode() == 1) {
+    if (m.WorkingMode() == model::kStandardMode) {
         const int position = Rec(c).position;
         for (int d = 0; d < kChannelCount; ++d) {
             if (d == c || !Assigned(d) || Rec(d).position != position) continue;
@@ -168,7 +168,7 @@ void DSPSettingLogic::OnEqLinkChanged(int) {
         ShowPartnerEq(*this, partner, c);
     };
     followPartner(c);
-    if (m.WorkingMode() == 1) {
+    if (m.WorkingMode() == model::kStandardMode) {
         const int position = Rec(c).position;
         for (int d = 0; d < kChannelCount; ++d) {
             if (d == c || !Assigned(d) || Rec(d).position != position) continue;
@@ -210,7 +210,7 @@ void DSPSettingLogic::OnEqOffChanged(int off) {
     set(c);
     const bool linked = Rec(c).EQLink != 0;
     const int partner = m.GetMirrorChannel(c);
-    if (m.WorkingMode() != 1) {
+    if (m.WorkingMode() != model::kStandardMode) {
         if (linked && partner >= 0) set(partner);
     } else {
         const int position = Rec(c).position;
@@ -239,7 +239,7 @@ void DSPSettingLogic::OnCrossoverChanged(int distance, int link) {
     const int c = EditedChannel();
     if (c < 0 || !Rec(c).inUse) return;
     model::TuningModel& m = *model_;
-    const bool standard = m.WorkingMode() == 1;
+    const bool standard = m.WorkingMode() == model::kStandardMode;
     const bool one = OneRowSelected();
 
     // In Standard mode one edit may move the filters of several outputs: the neighbouring way the

@@ -220,7 +220,7 @@ Notification FilterSettingsLogic::OnPhaseClicked(bool checked) {
 
 Notification FilterSettingsLogic::StepDistance(int delta) {
     if (!DistanceEnabled()) return {};
-    const int64_t d = std::clamp<int64_t>(int64_t{block_.distance} + delta, 0, kMaxDistance);
+    const int64_t d = std::clamp<int64_t>(int64_t{block_.distance} + delta, 0, model::kMaxDelaySamples);
     if (d == block_.distance) return {};
     block_.distance = static_cast<int32_t>(d);
     return Crossover(1, 0);
@@ -247,7 +247,7 @@ std::vector<uint32_t> FilterSettingsLogic::RestrictSlopeMenu() const {
 
 std::vector<uint32_t> FilterSettingsLogic::RestrictTypeMenu() {
     std::vector<uint32_t> grey;
-    if (workingMode_ != 1 || !query_) return grey;
+    if (workingMode_ != model::kStandardMode || !query_) return grey;
     const int k = query_->QueryKind();
     if (k < 0) return grey;
     const int w = query_->QueryWays();
@@ -271,7 +271,7 @@ std::vector<uint32_t> FilterSettingsLogic::RestrictTypeMenu() {
 
 int FilterSettingsLogic::StepFilterType(int index, bool next) {
     const int free = next ? index + 1 : index - 1;
-    if (workingMode_ != 1 || index < 0 || index > 3) return free;
+    if (workingMode_ != model::kStandardMode || index < 0 || index > 3) return free;
     const int w = query_ ? query_->QueryWays() : 0;
     const int k = query_ ? query_->QueryKind() : -1;
     if (k == model::kFull) return free;

@@ -40,8 +40,6 @@ constexpr int kMenuFilterType = 124;
 constexpr int kMenuFamily = 125;
 constexpr int kMenuFrequency = 126;
 
-constexpr int32_t kMaxDistance = 1056;  // samples: 22 ms at 48000 Hz
-
 // What the window needs to open a field's popup.
 struct PopupPlan {
     bool open = false;
@@ -137,7 +135,7 @@ private:
     ChannelQuery* query_;
     std::function<void()> onChange_;
     model::CrossoverParams block_{};
-    uint32_t workingMode_ = 1;
+    uint32_t workingMode_ = model::kStandardMode;
     bool swapped_ = false;
     bool shown_ = false;
     std::array<bool, kFocusCount> focused_{};

@@ -52,8 +52,8 @@ int CountDevices(const devlink::FtdiApiTable* ftdi) {
 MenuPlan PrepareMenu(const MenuFacts& f) {
     MenuPlan plan;
     if (f.menuId == kMenuConfig) {
-        plan.checks.push_back({kCmdStandard, f.workingMode == 1});
-        plan.checks.push_back({kCmdExpert, f.workingMode != 1});
+        plan.checks.push_back({kCmdStandard, f.workingMode == model::kStandardMode});
+        plan.checks.push_back({kCmdExpert, f.workingMode != model::kStandardMode});
         if (!f.online) plan.greyed.push_back(kConfigComPos);
         // In rescue mode the tuning pages and the two wizards' dialogs were created disabled, and
         // they stay so when the link goes: offline the items that would open or change them are
@@ -117,8 +117,8 @@ constexpr CommandRow kCommands[] = {
     {kMenuConfig, kCmdDynEqOn, ui::MsgDynamicEqSwitch, 0, 0},
     {kMenuConfig, kCmdDynEqOff, ui::MsgDynamicEqSwitch, 1, 0},
     {kMenuConfig, kCmdScanPort, ui::MsgScan, 1, 0},
-    {kMenuConfig, kCmdStandard, ui::MsgWorkingMode, 1, 0},
-    {kMenuConfig, kCmdExpert, ui::MsgWorkingMode, 0, 0},
+    {kMenuConfig, kCmdStandard, ui::MsgWorkingMode, model::kStandardMode, 0},
+    {kMenuConfig, kCmdExpert, ui::MsgWorkingMode, model::kExpertMode, 0},
     {kMenuPreset, kCmdLoadAllPresets, ui::MsgPresetFile, 1, -1},
     {kMenuPreset, kCmdSaveAllPresets, ui::MsgPresetFile, 0, -1},
     {kMenuPreset, kCmdLoadCurrentPreset, ui::MsgPresetFile, 1, kPresetArg},

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "link/ftdi.h"
+#include "records/tuning_records.h"
 
 namespace pages {
 
@@ -96,7 +97,7 @@ struct MenuFacts {
     int menuId = 0;
     bool online = false;
     bool rescue = false;
-    int workingMode = 1;         // 1 Standard, 0 Expert
+    int workingMode = model::kStandardMode;
     uint32_t sourceMask = 0;     // bit i: external source i enabled (0x8007)
     int dynamicEqSwitch = 0;     // 0 on (0x800F)
     std::vector<ComDevice> devices;

@@ -17,6 +17,14 @@ constexpr int kBandCount = 31;
 constexpr int kCoefficientCount = 9;
 // A Butterworth 48 dB band pass is the longest cascade: 2 * (8 / 2) + 1 sections.
 constexpr int kMaxCrossoverSections = 9;
+// The longest delay the unit takes, 22 ms at 48000 Hz: a channel's delay, its delay plus trim, and
+// the farthest speaker distance the crossover panel offers all stay within 0..kMaxDelaySamples.
+constexpr int32_t kMaxDelaySamples = 1056;
+// The working mode, as setup files, the Config menu and the unit's working-mode frame carry it:
+// Standard keeps the ways of one speaker joined by the crossover rules; Expert leaves every channel
+// free.
+constexpr int kExpertMode = 0;
+constexpr int kStandardMode = 1;
 
 // The equaliser's third-octave band centres, Hz, to five significant digits (band 0's section is
 // designed elsewhere: see dsp::kBand0CentreOverFs).

@@ -6,16 +6,23 @@
 #include <windows.h>
 
 #include <atomic>
+#include <cmath>
+#include <cstdio>
+#include <fstream>
 #include <functional>
 #include <memory>
+#include <set>
+#include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
 
 #include "app/darvix.h"
+#include "app/frame_dispatch.h"
 #include "app/page_members.h"
 #include "app/splash_dialog.h"
 #include "app/win_notifier.h"
+#include "link/frame.h"
 #include "tests/ui/box_driver.h"
 #include "ui/messages.h"
 
@@ -205,18 +212,122 @@ TEST(Application, EveryPageAndDialogIsMadeAndOwned) {
     for (const Expected& e : kMembers) EXPECT_TRUE(IsWindow(e.window(s))) << e.name;
 }
 
-// Every row of the table the window procedure routes by reaches its own handler, and a message
-// the table does not name reaches none.
-TEST(Application, EveryRowOfTheMessageTableReachesItsHandler) {
+namespace {
+
+// Every message the main window acts on, by number: the standard ones, its timer (the held
+// messages' release and the wait after a cancelled wizard), and the program's own from 0x8001 on.
+// The ids between them that no one acts on (0x8015, 0x8080 from the wizard, ...) are not routed.
+const std::set<uint32_t> kHandledMessages = {
+    WM_DESTROY, WM_PAINT, WM_CLOSE, WM_KEYDOWN, WM_TIMER,
+    0x8001, 0x8002, 0x8003, 0x8004, 0x8005, 0x8006, 0x8007, 0x8008, 0x8009, 0x800A,
+    0x800B, 0x800C, 0x800D, 0x800E, 0x800F, 0x8010, 0x8011, 0x8012, 0x8013, 0x8014,
+    0x8016, 0x8017, 0x8018, 0x8030, 0x8031, 0x8034, 0x8035, 0x8036, 0x8037, 0x8038,
+    0x8039, 0x803A, 0x803C, 0x8046, 0x80A0, 0x80C8, 0x80C9,
+};
+
+}  // namespace
+
+// The table the window procedure routes by holds a row for each message the window acts on and
+// none besides, and each row's message reaches that row's handler.
+TEST(Application, TheMessageTableRoutesExactlyTheMessagesTheWindowActsOn) {
     size_t count = 0;
     const auto* routes = app::Darvix::MessageRoutes(&count);
-    ASSERT_GT(count, 0u);
+    std::set<uint32_t> routed;
     for (size_t i = 0; i < count; ++i) {
+        routed.insert(routes[i].id);
         EXPECT_TRUE(app::Darvix::RouteOf(routes[i].id) == routes[i].handler) << "row " << i << ", message 0x"
                                                                              << std::hex << routes[i].id;
     }
+    for (uint32_t id : kHandledMessages) EXPECT_EQ(routed.count(id), 1u) << "no row for 0x" << std::hex << id;
+    for (uint32_t id : routed) EXPECT_EQ(kHandledMessages.count(id), 1u) << "a row for 0x" << std::hex << id;
+    for (uint32_t id = 0x8000; id <= 0x80FF; ++id) {
+        if (kHandledMessages.count(id) == 0)
+            EXPECT_TRUE(app::Darvix::RouteOf(id) == nullptr) << "0x" << std::hex << id << " is routed";
+    }
     EXPECT_TRUE(app::Darvix::RouteOf(WM_USER + 0x7ABC) == nullptr);
     EXPECT_TRUE(app::Darvix::RouteOf(WM_MOUSEMOVE) == nullptr);
+}
+
+namespace {
+
+using Names = std::vector<std::string>;
+
+// The name kMembers gives the page or dialog with this window.
+std::string NameOf(Session& s, HWND window) {
+    for (const Expected& e : kMembers)
+        if (window && e.window(s) == window) return e.name;
+    return "an unknown member";
+}
+
+// The pages and dialogs one of the application's walks visits, in the order it visits them.
+Names Visits(Session& s, int app::Places::*walk) {
+    Names names;
+    s.App().PagesAndDialogs().Walk(walk, [&](app::Member& m) { names.push_back(NameOf(s, m.Window())); });
+    return names;
+}
+
+}  // namespace
+
+// Each walk over the pages and dialogs keeps the program's order: the destructor deletes the three
+// pages, the caption and the tab bar before the dialogs; a preset reaches the external sources
+// before the tuning; a lost link is told to the tuning page, the tab bar and the wizard before the
+// external sources; the changed flags are asked (before closing) and cleared (after a full write)
+// page by page, the dynamic-EQ dialog last; Reset Settings reloads the tuning first.
+TEST(Application, EachWalkVisitsItsPagesAndDialogsInTheProgramsOrder) {
+    Session s(Start::Offline);
+    const struct {
+        const char* walk;
+        int app::Places::*places;
+        Names order;
+    } walks[] = {
+        {"destruction", &app::Places::destroy,
+         {"tuning page", "output-level page", "external-source page", "caption bar", "tab bar", "I/O wizard",
+          "dynamic-EQ dialog", "scan dialog", "read-back dialog", "write dialog", "exit dialog", "firmware dialog"}},
+        {"preset", &app::Places::preset,
+         {"external-source page", "tuning page", "output-level page", "dynamic-EQ dialog"}},
+        {"going offline", &app::Places::offline, {"tuning page", "tab bar", "I/O wizard", "external-source page"}},
+        {"changes", &app::Places::changes,
+         {"tuning page", "output-level page", "external-source page", "dynamic-EQ dialog"}},
+        {"reset", &app::Places::reset,
+         {"tuning page", "external-source page", "tab bar", "output-level page", "dynamic-EQ dialog"}},
+    };
+    for (const auto& w : walks) EXPECT_EQ(Visits(s, w.places), w.order) << w.walk;
+}
+
+// A received frame meets every parser, in the program's order: the tuning page, the external
+// sources, the output levels, the wizard and the dynamic-EQ dialog, then the application's own
+// (the preset, the external source, the working mode). Each page's or dialog's parser is recorded
+// under its name in the slot it offers it in; the dispatch then walks the slots.
+TEST(Application, AReceivedFrameMeetsTheParsersInTheProgramsOrder) {
+    Session s(Start::Offline);
+    Names met;
+    const auto record = [&met](const std::string& name) {
+        return [&met, name](const uint8_t*, size_t) {
+            met.push_back(name);
+            return 0;
+        };
+    };
+    using Slot = app::FrameParser app::MainWindowParsers::*;
+    const Slot slots[] = {&app::MainWindowParsers::tuning,  &app::MainWindowParsers::externalSources,
+                          &app::MainWindowParsers::outputLevels, &app::MainWindowParsers::wizard,
+                          &app::MainWindowParsers::dynamicEq, &app::MainWindowParsers::preset,
+                          &app::MainWindowParsers::source, &app::MainWindowParsers::workingMode};
+    app::MainWindowParsers recording;
+    s.App().PagesAndDialogs().ForEach([&](app::Member& m) {
+        app::MainWindowParsers offered;
+        m.OfferParser(offered);
+        for (Slot slot : slots)
+            if (offered.*slot) recording.*slot = record(NameOf(s, m.Window()));
+    });
+    recording.preset = record("preset");
+    recording.source = record("source");
+    recording.workingMode = record("working mode");
+
+    devlink::Frame frame = {0x5A, 0x46, 0x00, 0x07, 0x7D, 0x02, 0x00};
+    devlink::SealFrame(frame);
+    app::DispatchFrames({{1, frame}}, app::InDispatchOrder(recording), nullptr, [](uint64_t) {});
+    EXPECT_EQ(met, (Names{"tuning page", "external-source page", "output-level page", "I/O wizard",
+                          "dynamic-EQ dialog", "preset", "source", "working mode"}));
 }
 
 // Rescue Mode disables the three pages, the wizard and the dynamic-EQ dialog, and nothing else.
@@ -362,6 +473,89 @@ TEST(Application, AFinalizeThatSucceedsClearsTheChangesOfEveryPage) {
 
 namespace {
 
+// The simulated unit of the sessions made while it exists, with its trace of the frames it gets:
+// the driver beside the tests reads its scenario when the application binds it.
+class TracedUnit {
+public:
+    TracedUnit() {
+        char folder[MAX_PATH] = {};
+        GetTempPathA(MAX_PATH, folder);
+        const std::string base = std::string(folder) + "darvix-app-" + std::to_string(GetCurrentProcessId());
+        scenario_ = base + ".scenario";
+        trace_ = base + ".trace";
+        std::remove(trace_.c_str());
+        std::ofstream(scenario_, std::ios::binary) << "trace = " << trace_ << "\r\n[device]\r\n";
+        SetEnvironmentVariableA("DARVIX_SIM_SCENARIO", scenario_.c_str());
+    }
+    ~TracedUnit() {
+        SetEnvironmentVariableA("DARVIX_SIM_SCENARIO", nullptr);
+        std::remove(scenario_.c_str());
+        std::remove(trace_.c_str());
+    }
+
+    // How many times the unit has got this frame from the program so far.
+    int Count(const devlink::Frame& frame) const {
+        std::ifstream in(trace_, std::ios::binary);
+        int count = 0;
+        for (std::string line; std::getline(in, line);) {
+            const size_t at = line.find("PC>DEV");
+            if (at == std::string::npos) continue;
+            std::istringstream bytes(line.substr(at + 6));
+            devlink::Frame got;
+            for (unsigned b; bytes >> std::hex >> b;) got.push_back(static_cast<uint8_t>(b));
+            count += got == frame ? 1 : 0;
+        }
+        return count;
+    }
+    // Runs the session until the unit has got the frame `times` times in all (10 s at most; the
+    // driver writes its trace a few times a second).
+    bool WaitFor(Session& s, const devlink::Frame& frame, int times) const {
+        const DWORD end = GetTickCount() + 10000;
+        while (Count(frame) < times && static_cast<LONG>(GetTickCount() - end) < 0) s.Drain(50);
+        return Count(frame) >= times;
+    }
+
+private:
+    std::string scenario_, trace_;
+};
+
+}  // namespace
+
+// Config > Dynamic Equalization Off and then On, online: the unit gets the switch of the current
+// preset each time (0x95, 0 for off and 1 for on), and the program no longer closes without its
+// question, where the same session without the switch closes at once.
+TEST(Application, TheDynamicEqSwitchReachesTheUnitAndClosingThenAsks) {
+    const devlink::Frame off = {0x46, 0x5A, 0x00, 0x07, 0x95, 0x00, 0x3C};
+    const devlink::Frame on = {0x46, 0x5A, 0x00, 0x07, 0x95, 0x01, 0x3D};
+    TracedUnit unit;
+    {
+        Session s(Start::Target);
+        ASSERT_TRUE(s.App().Online());
+        ASSERT_NO_FATAL_FAILURE(EndTheStartupReadBack(s));
+        s.Send(WM_CLOSE);
+        EXPECT_FALSE(IsWindow(s.Main())) << "nothing was changed";
+    }
+    Session s(Start::Target);
+    ASSERT_TRUE(s.App().Online());
+    ASSERT_NO_FATAL_FAILURE(EndTheStartupReadBack(s));
+    ASSERT_EQ(unit.Count(off) + unit.Count(on), 0) << "a switch went out before the menu was used";
+
+    PostMessageA(s.Main(), ui::MsgDynamicEqSwitch, 1, 0);  // Off
+    EXPECT_TRUE(unit.WaitFor(s, off, 1)) << "no switch off within 10 s";
+    PostMessageA(s.Main(), ui::MsgDynamicEqSwitch, 0, 0);  // On
+    EXPECT_TRUE(unit.WaitFor(s, on, 1)) << "no switch on within 10 s";
+    EXPECT_EQ(unit.Count(off), 1);
+
+    s.Send(WM_CLOSE);
+    ASSERT_TRUE(IsWindow(s.Main())) << "closed without the question";
+    s.Drain();
+    HWND exit = s.Find<dialogs::ExitDlg>()->GetHwnd();
+    EXPECT_TRUE(IsWindowVisible(exit));
+    ShowWindow(exit, SW_HIDE);
+}
+
+namespace {
+
 // Moves one page or dialog away from its defaults, and tells whether it is back.
 struct Reset {
     const char* name;
@@ -371,6 +565,60 @@ struct Reset {
 
 constexpr int kExpert = 0, kStandard = 1;
 constexpr float kMovedLevel = -20.0f;  // a master level no page starts with
+
+bool Near(float a, float b) { return std::fabs(a - b) < 1e-4f; }
+
+// The external sources as the page starts and as a reset leaves them: every source's 31 bands
+// flat, the master level at -45 dB and the sensitivity at 11.15014 dB (1.00 V), on the page's
+// sliders too, and nothing changed.
+bool SourcesAtDefaults(Session& s) {
+    const pages::ExtSourceLogic& page = s.Find<pages::ExtSourceEq>()->Logic();
+    for (int source = 0; source < 5; ++source) {
+        const pages::ExtSourceRecord r = page.Record(source);
+        for (float gain : r.gains)
+            if (gain != 0.0f) return false;
+        if (!Near(r.master, -45.0f) || !Near(r.sensitivity, 11.15014f)) return false;
+    }
+    return Near(page.MasterValue(), -45.0f) && Near(page.SensitivityValue(), 11.15014f) && page.IsChanged() == 0;
+}
+
+// Moves the S/PDIF source's band 7 up 6 dB, its sensitivity and the master level, as the user
+// does on the page.
+void MoveSources(Session& s) {
+    pages::ExtSourceLogic& page = s.Find<pages::ExtSourceEq>()->Logic();
+    page.OnSourcePicked(2);
+    float gains[31] = {};
+    gains[7] = 6.0f;
+    page.OnEqBandChanged(7, gains, 0);
+    page.OnSliderMoved(1, 3.0f);
+    page.OnSliderMoved(0, -12.0f);
+}
+
+// The dynamic-EQ dialog after a reset: dynamic equalisation off; the Low-volume curve (0) at EQ
+// level +6 dB and reference -30 dB, the High-volume curve (1) at -6 dB and 0 dB; each curve's
+// gains the Easy curve of its level, L - i L / 18 for bands 0..17 and 0 above; no band switched
+// on, no chart colour, and nothing changed.
+bool DynamicEqAtDefaults(Session& s) {
+    const dialogs::EqDynamicLogic& dialog = s.Find<dialogs::EqDynamicDlg>()->Logic();
+    const float level[2] = {6.0f, -6.0f}, reference[2] = {-30.0f, 0.0f};
+    for (int c = 0; c < 2; ++c) {
+        const dialogs::DynEqCurveRecord r = dialog.Record(c);
+        if (r.index != c || !Near(r.eqLevel, level[c]) || !Near(r.reference, reference[c]) || r.chartColoured != 0)
+            return false;
+        for (int i = 0; i < 31; ++i) {
+            const float easy = i < 18 ? level[c] - static_cast<float>(i) * level[c] / 18.0f : 0.0f;
+            if (!Near(r.gains[i], easy) || r.enables[i] != 0) return false;
+        }
+    }
+    return dialog.Mode() == 2 && dialog.IsChanged() == 0;  // 2: off
+}
+
+// Takes the dialog to Easy and moves the Low-volume curve's reference, as the user does.
+void MoveDynamicEq(Session& s) {
+    dialogs::EqDynamicLogic& dialog = s.Find<dialogs::EqDynamicDlg>()->Logic();
+    dialog.OnModeClicked(0);  // Easy
+    dialog.OnVolumeMoved(-12.0f);
+}
 
 const Reset kResets[] = {
     {"tuning page", [](Session& s) { s.Find<pages::DSPSetting>()->SetConfigMode(kExpert); },
@@ -383,12 +631,10 @@ const Reset kResets[] = {
              if (levels[i] == kMovedLevel) return false;
          return n > 0;
      }},
-    {"external-source page", [](Session& s) { s.Find<pages::ExtSourceEq>()->SetChanged(1); },
-     [](Session& s) { return s.Find<pages::ExtSourceEq>()->IsChanged() == 0; }},
+    {"external-source page", MoveSources, SourcesAtDefaults},
     {"tab bar", [](Session& s) { s.Find<pages::TabBarCtrl>()->SetPreset(2); },
      [](Session& s) { return s.Find<pages::TabBarCtrl>()->Logic().Preset() == 0; }},
-    {"dynamic-EQ dialog", [](Session& s) { s.Find<dialogs::EqDynamicDlg>()->SetChanged(1); },
-     [](Session& s) { return s.Find<dialogs::EqDynamicDlg>()->IsChanged() == 0; }},
+    {"dynamic-EQ dialog", MoveDynamicEq, DynamicEqAtDefaults},
 };
 
 }  // namespace

@@ -119,10 +119,8 @@ TEST(PendingCommands, PresetAndItsNoticeThenTheDynamicEqSwitch) {
     EXPECT_EQ(writer.frames[1][4], 0x0F);
     EXPECT_EQ(writer.frames[1][5], 4);
 
-    EXPECT_FALSE(p.TakeChanged());
     p.SetDynamicEqSwitch(1);
     EXPECT_EQ(p.DynamicEqSwitch(), 1u);
-    EXPECT_TRUE(p.TakeChanged());
     EXPECT_TRUE(p.SendPendingDynamicEq(sender));
     EXPECT_FALSE(p.SendPendingDynamicEq(sender));
     ASSERT_EQ(writer.frames.size(), 3u);

@@ -32,7 +32,7 @@ protected:
         uitest::Pump();
     }
     void Tick(dialogs::DialogWindow& d, int n) {
-        for (int i = 0; i < n; ++i) SendMessageA(d.GetHwnd(), WM_TIMER, dialogs::DialogWindow::kTimerId, 0);
+        for (int i = 0; i < n; ++i) SendMessageA(d.GetHwnd(), WM_TIMER, dialogs::AnimationTimer::kId, 0);
     }
     void Shot(dialogs::DialogWindow& d, const char* name) {
         ShowWindow(d.GetHwnd(), SW_SHOWNOACTIVATE);

@@ -269,7 +269,6 @@ TEST(DynEqSwitch, MenuSwitchLivesInTheDialog) {
     d.logic.SetDeviceState(2, 0);
     pending.SetDynamicEqSwitch(1);
     EXPECT_EQ(pending.DynamicEqSwitch(), 1u);
-    EXPECT_TRUE(pending.TakeChanged());
     EXPECT_TRUE(pending.SendPendingDynamicEq(d.link.sender));
     ASSERT_EQ(d.link.frames.size(), 1u);
     EXPECT_EQ(ToHex(d.link.frames[0]), "46 5A 00 07 95 00 3C");

@@ -11,6 +11,7 @@
 #include "ui/messages.h"
 #include "ui/text.h"
 
+using dialogs::AnimationTimer;
 using dialogs::SoftwareUpdateDlg;
 using dialogs::SoftwareUpdateLogic;
 using dialogs::TextArea;
@@ -24,8 +25,8 @@ bool Visible(HWND w) { return w && IsWindowVisible(w); }
 
 // Whether the dialog's animation timer runs: killing it says so (and a test restarts it).
 bool TimerRunning(HWND w) {
-    if (!KillTimer(w, SoftwareUpdateDlg::kTimer)) return false;
-    SetTimer(w, SoftwareUpdateDlg::kTimer, SoftwareUpdateDlg::kTimerMs, nullptr);
+    if (!KillTimer(w, AnimationTimer::kId)) return false;
+    SetTimer(w, AnimationTimer::kId, SoftwareUpdateDlg::kTimerMs, nullptr);
     return true;
 }
 
@@ -72,7 +73,7 @@ TEST_F(SoftwareUpdateDlgTest, HiddenUntilStartedThenWaitingForTheUpload) {
     EXPECT_TRUE(TimerRunning(w));
     EXPECT_EQ(Text(w), "");
     // Before the poll thread starts sending, the timer leaves the bar still.
-    for (int i = 0; i < 3; ++i) SendMessageA(w, WM_TIMER, SoftwareUpdateDlg::kTimer, 0);
+    for (int i = 0; i < 3; ++i) SendMessageA(w, WM_TIMER, AnimationTimer::kId, 0);
     EXPECT_EQ(dlg.Logic().Tick(), 0);
     Shot(w, "firmware-sending");
     // WM_CLOSE does not end it.
