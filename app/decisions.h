@@ -50,7 +50,7 @@ struct ProbeOutcome {
 };
 
 struct StartupEnd {
-    int exitCode = 0;            // 12 or 14 ends start-up with no window; 0 goes on
+    int exitCode = 0;            // an ExitCode (app/exit_codes.h) ends start-up with no window; 0 goes on
     bool showWindow = false;
     bool postReadBack = false;   // 0x8035 (1, 0)
     bool postWizard = false;     // 0x8011 (1, 0)
@@ -116,7 +116,7 @@ bool WizardCancelLetsProgramEnd(bool cancelPending, bool pollThreadServes, uint3
 // 0x8031 (0, result): the end of a device scan.
 struct ScanEnd {
     bool checkFirmware;   // the poll thread's link is checked first (not in rescue)
-    int failExitCode;     // when that check fails
+    int failExitCode;     // the ExitCode when that check fails
     bool showWindow;
     bool postReadBack;
     bool postWizard;
