@@ -132,24 +132,22 @@ void Darvix::OnCreate(HWND main) {
             os::MarkPhase("probe begins");
             const int32_t highest = probe(facts.comSetting, facts.first);
             os::MarkPhase("probe ends");
-            if (!facts.first.firmwareOk) {
-                PostQuitMessage(12);
-                return;
-            }
+            // A start-up the first probe already ends tries no other device.
             const int32_t second = SecondAttemptDevice(facts.comSetting, highest);
-            if (!facts.first.identified && second > 0) {
+            if (DecideStartupEnd(facts).exitCode == 0 && !facts.first.identified && second > 0) {
                 facts.secondTried = true;
+                facts.secondDevice = second;
                 probe(second, facts.second);
                 os::MarkPhase("second probe ends");
-                if (facts.second.identified) SetComSetting(second);
-                if (!facts.second.firmwareOk) {
-                    PostQuitMessage(14);
-                    return;
-                }
             }
         }
     }
     const StartupEnd end = DecideStartupEnd(facts);
+    if (end.storeSecondDevice) SetComSetting(facts.secondDevice);
+    if (end.exitCode != 0) {
+        PostQuitMessage(end.exitCode);
+        return;
+    }
     deviceBlank_ = (facts.secondTried ? facts.second.blank : facts.first.blank) ? 1 : 0;
 
     // The borderless main window of its fixed size.

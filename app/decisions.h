@@ -57,7 +57,7 @@ struct StartupEnd {
     bool postScan = false;       // 0x8031 (1, 0)
     bool startPollThread = false;
     bool disablePages = false;   // rescue: tuning pages and tuning dialogs disabled
-    bool storeSecondDevice = false;  // the second attempt's device becomes "Com"
+    bool storeSecondDevice = false;  // the second attempt's device becomes "Com" (before any exit)
 };
 
 struct StartupFacts {
@@ -68,6 +68,7 @@ struct StartupFacts {
     // The second attempt (runs when the first did not identify a unit and a second device exists).
     bool secondTried = false;
     ProbeOutcome second;
+    int32_t secondDevice = 0;  // the device it probed (SecondAttemptDevice)
 };
 
 StartupEnd DecideStartupEnd(const StartupFacts& f);

@@ -114,13 +114,24 @@ class StartUp(Case):
         self.expect_exit(exit_codes.kExitFirmwareStoredUnit)
 
     def test_second_attempt(self):
-        # Units are opened by their description: the two must differ.
+        # Units are opened by their description: the two must differ. The stored unit (2) does not
+        # answer; the second attempt finds unit 1, which is stored before its firmware ends the
+        # program.
         self.refused_firmware(
             2,
             ["[device]", "firmware = 1.7", "[device]", "description = Darvix B", "no_reply_to = 0xCC"],
             NEWER,
             exit_codes.kExitFirmwareSecondAttempt,
         )
+        self.assertEqual(self.com(), 1, f"Com is {self.com()}, not 1")
+
+    def test_second_attempt_found(self):
+        # The second attempt finds a unit the program runs with: it becomes "Com" and start-up goes
+        # on as with a unit found at once (main window, read-back).
+        main = self.target("[device]", "[device]", "description = Darvix B", "no_reply_to = 0xCC", com=2)
+        self.assertEqual(self.com(), 1, f"Com is {self.com()}, not 1")
+        self.close_main(main)
+        self.expect_exit(0)
 
     def test_poll_open(self):
         self.refused_firmware(1, ["[device]", "later_firmware = 1: 1.7"], NEWER, exit_codes.kExitFirmwarePollOpen)
