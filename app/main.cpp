@@ -61,6 +61,7 @@ int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR, int) {
 
     auto* application = new app::Darvix(nullptr, nullptr);
     record.Phase("application object built");
+    application->WatchStartup(&record);
 
     WNDCLASSEXA wc{};
     wc.cbSize = sizeof wc;
