@@ -23,7 +23,6 @@
 #include "dialogs/sync_dsp_dlg.h"
 #include "dialogs/update_dsp_dlg.h"
 #include "model/setup_file.h"
-#include "os/phases.h"
 #include "os/version.h"
 #include "pages/dsp_setting.h"
 #include "pages/ext_source.h"
@@ -91,129 +90,143 @@ void Darvix::StopPollThread() {
 
 devlink::UsbLink* Darvix::PollLink() const { return poll_ ? poll_->Link() : nullptr; }
 
+void Darvix::WatchStartup(StartupWatch* watch) { watch_ = watch ? watch : &unwatched_; }
+
 void Darvix::OnCreate(HWND main) {
     main_ = main;
     notifier_.SetWindow(main);
+    const ConnectionMode mode = ChooseConnectionMode();
+    const StartupFacts facts = ProbeAtStartup(mode);
+    const StartupEnd end = DecideStartupEnd(facts);
+    if (end.storeSecondDevice) SetComSetting(facts.secondDevice);
+    if (end.exitCode != 0) {
+        PostQuitMessage(end.exitCode);
+        return;
+    }
+    deviceBlank_ = (facts.secondTried ? facts.second.blank : facts.first.blank) ? 1 : 0;
+    RestyleMainWindow();
+    CreatePagesAndDialogs(end.disablePages);
+    CentreMainWindow();
+    if (end.showWindow) ShowWindow(main, SW_SHOW);
+    watch_->StepDone("main window shown");
+    if (end.postReadBack) PostMessageA(main, ui::MsgReadFromDevice, 1, 0);
+    if (end.postWizard) PostMessageA(main, ui::MsgWizard, 1, 0);
+    if (end.startPollThread) StartPollThread();
+    if (end.postScan) PostMessageA(main, ui::MsgScan, 1, 0);
+}
+
+ConnectionMode Darvix::ChooseConnectionMode() {
     SplashDialog splash;
-    splash.Run(main, IDD_SPLASH, true, IDB_SPLASH, ftdiLoad_);
-    os::MarkPhase("start-up dialog confirmed");
+    splash.Run(main_, IDD_SPLASH, true, IDB_SPLASH, ftdiLoad_);
+    watch_->StepDone("start-up dialog confirmed");
     const ConnectionMode mode = splash.Mode();
     online_ = mode != ConnectionMode::Offline;
     rescue_ = mode == ConnectionMode::Rescue;
     deviceNumber_ = -1;
     deviceBlank_ = 0;
+    return mode;
+}
 
+// Online, the stored number ("Com") is probed, and when no unit answers there, one other device of
+// the list. What ends start-up, and what is stored, is DecideStartupEnd's to say from what they
+// found; a probe that found a unit it refuses has told it the PC is going.
+StartupFacts Darvix::ProbeAtStartup(ConnectionMode mode) {
     StartupFacts facts;
     facts.mode = mode;
-    if (online_) {
-        facts.comSetting = GetComSetting();
-        if (facts.comSetting < 1) {
-            deviceNumber_ = facts.comSetting;
-        } else {
-            // The start-up record tells the probes' prescribed waits from the rest of their time.
-            os::TalliedSleeper sleeper(os::SystemSleeper(), "probe-waits");
-            auto probe = [&](int32_t number, ProbeOutcome& out) -> int32_t {
-                devlink::UsbLink link(&ftdi_, linkDeviceNumber_, &notifier_, sleeper);
-                devlink::DeviceProbeInfo info{};
-                info.deviceNumber = number;
-                link.Probe(info);
-                out.identified = info.identified != 0;
-                out.blank = info.blankUnit != 0;
-                if (link.GetLastGoodDevice() != -1) linkDeviceNumber_ = link.GetLastGoodDevice();
-                out.firmwareOk = rescue_ || link.CheckFirmwareVersion(&notifier_, version_[0], version_[1]) != 0;
-                if (!out.firmwareOk) {
-                    // The device is told the PC is going before the program ends; whatever the
-                    // line does meanwhile, no question about a lost link comes up on the way out.
-                    link.Farewell(number);
-                    sleeper.SleepMs(100);
-                }
-                return link.HighestListIndex();
-            };
-            os::MarkPhase("probe begins");
-            const int32_t highest = probe(facts.comSetting, facts.first);
-            os::MarkPhase("probe ends");
-            if (!facts.first.firmwareOk) {
-                PostQuitMessage(12);
-                return;
-            }
-            const int32_t second = SecondAttemptDevice(facts.comSetting, highest);
-            if (!facts.first.identified && second > 0) {
-                facts.secondTried = true;
-                probe(second, facts.second);
-                os::MarkPhase("second probe ends");
-                if (facts.second.identified) SetComSetting(second);
-                if (!facts.second.firmwareOk) {
-                    PostQuitMessage(14);
-                    return;
-                }
-            }
-        }
+    if (!online_) return facts;
+    facts.comSetting = GetComSetting();
+    if (facts.comSetting < 1) {
+        deviceNumber_ = facts.comSetting;
+        return facts;
     }
-    const StartupEnd end = DecideStartupEnd(facts);
-    deviceBlank_ = (facts.secondTried ? facts.second.blank : facts.first.blank) ? 1 : 0;
+    os::Sleeper& sleeper = watch_->ProbeSleeper();
+    auto probe = [&](int32_t number, ProbeOutcome& out) -> int32_t {
+        devlink::UsbLink link(&ftdi_, linkDeviceNumber_, &notifier_, sleeper);
+        devlink::DeviceProbeInfo info{};
+        info.deviceNumber = number;
+        link.Probe(info);
+        out.identified = info.identified != 0;
+        out.blank = info.blankUnit != 0;
+        if (link.GetLastGoodDevice() != -1) linkDeviceNumber_ = link.GetLastGoodDevice();
+        out.firmwareOk = rescue_ || link.CheckFirmwareVersion(&notifier_, version_[0], version_[1]) != 0;
+        if (!out.firmwareOk) {
+            // The device is told the PC is going before the program ends; whatever the line does
+            // meanwhile, no question about a lost link comes up on the way out.
+            link.Farewell(number);
+            sleeper.SleepMs(100);
+        }
+        return link.HighestListIndex();
+    };
+    watch_->StepDone("probe begins");
+    const int32_t highest = probe(facts.comSetting, facts.first);
+    watch_->StepDone("probe ends");
+    // A start-up the first probe already ends tries no other device.
+    const int32_t second = SecondAttemptDevice(facts.comSetting, highest);
+    if (DecideStartupEnd(facts).exitCode == 0 && !facts.first.identified && second > 0) {
+        facts.secondTried = true;
+        facts.secondDevice = second;
+        probe(second, facts.second);
+        watch_->StepDone("second probe ends");
+    }
+    return facts;
+}
 
-    // The borderless main window of its fixed size.
-    LONG style = GetWindowLongA(main, GWL_STYLE);
+// The borderless main window of its fixed size.
+void Darvix::RestyleMainWindow() {
+    LONG style = GetWindowLongA(main_, GWL_STYLE);
     style &= ~(WS_BORDER | WS_DLGFRAME | WS_THICKFRAME);
     style |= WS_DLGFRAME | WS_CLIPCHILDREN;
-    SetWindowLongA(main, GWL_STYLE, style);
-    SetWindowPos(main, nullptr, 0, 0, 1028, 774, SWP_NOMOVE | SWP_NOZORDER | SWP_FRAMECHANGED);
-    os::MarkPhase("main window restyled");
+    SetWindowLongA(main_, GWL_STYLE, style);
+    SetWindowPos(main_, nullptr, 0, 0, 1028, 774, SWP_NOMOVE | SWP_NOZORDER | SWP_FRAMECHANGED);
+    watch_->StepDone("main window restyled");
+}
 
+template <class M, class T>
+T* Darvix::Make(const char* name, std::unique_ptr<T> object) {
+    T* made = members_.Add(std::make_unique<M>(std::move(object)));
+    watch_->Created(name);
+    return made;
+}
+
+void Darvix::CreatePagesAndDialogs(bool disableInRescue) {
+    HWND main = main_;
     const bool on = online_ != 0;
-    levels_ = members_.Add(std::make_unique<OutputLevelMember>(std::make_unique<pages::OutputLevel>(main, 0, kPageY)));
-    os::MarkPhase("OutputLevel created");
-    dsp_ = members_.Add(std::make_unique<TuningMember>(std::make_unique<pages::DSPSetting>(main, 0, kPageY, on, &settings_)));
-    os::MarkPhase("DSPSetting created");
-    sources_ = members_.Add(std::make_unique<ExtSourceMember>(std::make_unique<pages::ExtSourceEq>(main, 0, kPageY, on)));
-    os::MarkPhase("ExtSourceEq created");
+    levels_ = Make<OutputLevelMember>("OutputLevel", std::make_unique<pages::OutputLevel>(main, 0, kPageY));
+    dsp_ = Make<TuningMember>("DSPSetting", std::make_unique<pages::DSPSetting>(main, 0, kPageY, on, &settings_));
+    sources_ = Make<ExtSourceMember>("ExtSourceEq", std::make_unique<pages::ExtSourceEq>(main, 0, kPageY, on));
     sources_->SetOutputLevelWindow(levels_->GetHwnd());
     // The tuning page gave the output-level page its speakers' icons while it was built; given
     // again now that both pages exist, the icons do not depend on which page came first.
     dsp_->ShowLevelIcons();
     ShowPage(0);
-    caption_ = members_.Add(std::make_unique<CaptionMember>(std::make_unique<ui::CaptionBar>(main, 0, 0)));
-    os::MarkPhase("CaptionBar created");
-    tabs_ = members_.Add(
-        std::make_unique<TabBarMember>(std::make_unique<pages::TabBarCtrl>(main, 0, 28, on, &ftdi_, rescue_ != 0, &settings_)));
-    os::MarkPhase("TabBarCtrl created");
-    wizard_ = members_.Add(std::make_unique<WizardMember>(std::make_unique<dialogs::WizardDlg>(main, kDialogX, kDialogY, on)));
-    os::MarkPhase("WizardDlg created");
-    eqDynamic_ = members_.Add(std::make_unique<DynamicEqMember>(std::make_unique<dialogs::EqDynamicDlg>(main, kDialogX, kDialogY)));
-    os::MarkPhase("EqDynamicDlg created");
+    caption_ = Make<CaptionMember>("CaptionBar", std::make_unique<ui::CaptionBar>(main, 0, 0));
+    tabs_ = Make<TabBarMember>("TabBarCtrl",
+                               std::make_unique<pages::TabBarCtrl>(main, 0, 28, on, &ftdi_, rescue_ != 0, &settings_));
+    wizard_ = Make<WizardMember>("WizardDlg", std::make_unique<dialogs::WizardDlg>(main, kDialogX, kDialogY, on));
+    eqDynamic_ = Make<DynamicEqMember>("EqDynamicDlg", std::make_unique<dialogs::EqDynamicDlg>(main, kDialogX, kDialogY));
     // The dynamic-equalisation switch of each preset lives in the dialog.
     pending_.SetSwitchStore(&eqDynamic_->Flow().Switches());
-    scan_ = members_.Add(std::make_unique<ScanMember>(std::make_unique<dialogs::ScanPortDlg>(main, kDialogX, kDialogY, &ftdi_)));
-    os::MarkPhase("ScanPortDlg created");
-    sync_ = members_.Add(std::make_unique<SyncMember>(std::make_unique<dialogs::SyncDspDlg>(main, kDialogX, kDialogY)));
-    os::MarkPhase("SyncDspDlg created");
-    update_ = members_.Add(std::make_unique<UpdateMember>(std::make_unique<dialogs::UpdateDspDlg>(main, kDialogX, kDialogY)));
-    os::MarkPhase("UpdateDspDlg created");
-    firmware_ =
-        members_.Add(std::make_unique<FirmwareMember>(std::make_unique<dialogs::SoftwareUpdateDlg>(main, kDialogX, kDialogY)));
-    os::MarkPhase("SoftwareUpdateDlg created");
-    exit_ = members_.Add(std::make_unique<ExitMember>(std::make_unique<dialogs::ExitDlg>(main, kDialogX, kDialogY)));
-    os::MarkPhase("ExitDlg created");
+    scan_ = Make<ScanMember>("ScanPortDlg", std::make_unique<dialogs::ScanPortDlg>(main, kDialogX, kDialogY, &ftdi_));
+    sync_ = Make<SyncMember>("SyncDspDlg", std::make_unique<dialogs::SyncDspDlg>(main, kDialogX, kDialogY));
+    update_ = Make<UpdateMember>("UpdateDspDlg", std::make_unique<dialogs::UpdateDspDlg>(main, kDialogX, kDialogY));
+    firmware_ = Make<FirmwareMember>("SoftwareUpdateDlg",
+                                     std::make_unique<dialogs::SoftwareUpdateDlg>(main, kDialogX, kDialogY));
+    exit_ = Make<ExitMember>("ExitDlg", std::make_unique<dialogs::ExitDlg>(main, kDialogX, kDialogY));
     BuildSenderLists();
-    if (end.disablePages) {
+    if (disableInRescue) {
         members_.ForEach([](Member& m) {
             if (m.Place().rescue) EnableWindow(m.Window(), FALSE);
         });
     }
+}
 
+void Darvix::CentreMainWindow() {
     RECT desktop, window;
     GetWindowRect(GetDesktopWindow(), &desktop);
-    GetWindowRect(main, &window);
-    SetWindowPos(main, nullptr, (desktop.right - (window.right - window.left)) / 2,
+    GetWindowRect(main_, &window);
+    SetWindowPos(main_, nullptr, (desktop.right - (window.right - window.left)) / 2,
                  (desktop.bottom - (window.bottom - window.top)) / 2, 0, 0, SWP_NOSIZE | SWP_NOZORDER);
-
-    os::MarkPhase("main window centred");
-    if (end.showWindow) ShowWindow(main, SW_SHOW);
-    os::MarkPhase("main window shown");
-    if (end.postReadBack) PostMessageA(main, ui::MsgReadFromDevice, 1, 0);
-    if (end.postWizard) PostMessageA(main, ui::MsgWizard, 1, 0);
-    if (end.startPollThread) StartPollThread();
-    if (end.postScan) PostMessageA(main, ui::MsgScan, 1, 0);
+    watch_->StepDone("main window centred");
 }
 
 void Darvix::ShowPage(int page) {

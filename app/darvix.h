@@ -19,6 +19,7 @@
 #include "app/poll_loop.h"
 #include "app/requests.h"
 #include "app/sender_lists.h"
+#include "app/startup_watch.h"
 #include "app/win_notifier.h"
 #include "link/ftdi.h"
 #include "os/settings.h"
@@ -72,6 +73,9 @@ public:
     // right Shift with R or D).
     void OnHotKey(WPARAM key);
 
+    // Start-up tells `watch` of its steps from now on (null: nobody watches); it must outlive
+    // OnCreate.
+    void WatchStartup(StartupWatch* watch);
     void OnCreate(HWND main);
     void ShowPage(int page);
     void SelectPreset(int preset, int fromUser);
@@ -196,6 +200,16 @@ private:
     void AfterLoad(int extSourceResult);
     // The idle cycle's and the write's senders, once every page and dialog exists.
     void BuildSenderLists();
+    // The steps of start-up (OnCreate): the start-up dialog's connection mode; the probes of the
+    // unit, with what they found; the main window's style and size; the pages and dialogs, each
+    // kept as a member (Make); the window centred on the desktop.
+    ConnectionMode ChooseConnectionMode();
+    StartupFacts ProbeAtStartup(ConnectionMode mode);
+    void RestyleMainWindow();
+    void CreatePagesAndDialogs(bool disableInRescue);
+    template <class M, class T>
+    T* Make(const char* name, std::unique_ptr<T> object);
+    void CentreMainWindow();
     std::string ChooseFile(HWND owner, bool save, const char* display, const char* pattern, const char* ext);
     // A preset file: one preset (*.pro) for a slot from 0, all four (*.prs) for -1.
     std::string ChoosePresetFile(HWND owner, bool save, int slot);
@@ -229,6 +243,8 @@ private:
     uint32_t changed_ = 0;
     uint32_t closing_ = 0;
     HWND main_ = nullptr;
+    StartupWatch unwatched_;
+    StartupWatch* watch_ = &unwatched_;
     uint32_t deviceBlank_ = 0;
     PendingCommands pending_;
     SenderLists senders_;

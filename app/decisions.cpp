@@ -1,5 +1,6 @@
 #include "app/decisions.h"
 
+#include "app/exit_codes.h"
 #include "ui/messages.h"
 
 namespace app {
@@ -48,7 +49,7 @@ StartupEnd DecideStartupEnd(const StartupFacts& f) {
         scanNeeded = !f.first.identified;
         blank = f.first.blank;
         if (!rescue && !f.first.firmwareOk) {
-            e.exitCode = 12;
+            e.exitCode = kExitFirmwareStoredUnit;
             return e;
         }
         if (scanNeeded && f.secondTried) {
@@ -56,7 +57,7 @@ StartupEnd DecideStartupEnd(const StartupFacts& f) {
             e.storeSecondDevice = f.second.identified;
             blank = f.second.blank;
             if (!rescue && !f.second.firmwareOk) {
-                e.exitCode = 14;
+                e.exitCode = kExitFirmwareSecondAttempt;
                 return e;
             }
         }
@@ -108,13 +109,13 @@ ScanEnd DecideScanEnd(int result, bool rescue, bool linkExists) {
     switch (result) {
         case 1:
             s.checkFirmware = !rescue && linkExists;
-            s.failExitCode = 22;
+            s.failExitCode = kExitFirmwareScanned;
             s.showWindow = true;
             s.postReadBack = true;
             break;
         case 2:
             s.checkFirmware = !rescue && linkExists;
-            s.failExitCode = 26;
+            s.failExitCode = kExitFirmwareScannedBlank;
             s.postWizard = !rescue;
             s.showWindow = rescue;
             break;

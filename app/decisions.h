@@ -51,14 +51,14 @@ struct ProbeOutcome {
 };
 
 struct StartupEnd {
-    int exitCode = 0;            // 12 or 14 ends start-up with no window; 0 goes on
+    int exitCode = 0;            // an ExitCode (app/exit_codes.h) ends start-up with no window; 0 goes on
     bool showWindow = false;
     bool postReadBack = false;   // 0x8035 (1, 0)
     bool postWizard = false;     // 0x8011 (1, 0)
     bool postScan = false;       // 0x8031 (1, 0)
     bool startPollThread = false;
     bool disablePages = false;   // rescue: tuning pages and tuning dialogs disabled
-    bool storeSecondDevice = false;  // the second attempt's device becomes "Com"
+    bool storeSecondDevice = false;  // the second attempt's device becomes "Com" (before any exit)
 };
 
 struct StartupFacts {
@@ -69,6 +69,7 @@ struct StartupFacts {
     // The second attempt (runs when the first did not identify a unit and a second device exists).
     bool secondTried = false;
     ProbeOutcome second;
+    int32_t secondDevice = 0;  // the device it probed (SecondAttemptDevice)
 };
 
 StartupEnd DecideStartupEnd(const StartupFacts& f);
@@ -117,7 +118,7 @@ bool WizardCancelLetsProgramEnd(bool cancelPending, bool pollThreadServes, uint3
 // 0x8031 (0, result): the end of a device scan.
 struct ScanEnd {
     bool checkFirmware;   // the poll thread's link is checked first (not in rescue)
-    int failExitCode;     // when that check fails
+    int failExitCode;     // the ExitCode when that check fails
     bool showWindow;
     bool postReadBack;
     bool postWizard;

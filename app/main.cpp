@@ -3,6 +3,7 @@
 #include <windows.h>
 
 #include "app/darvix.h"
+#include "app/exit_codes.h"
 #include "app/startup_record.h"
 #include "os/settings.h"
 #include "res/resource.h"
@@ -11,10 +12,6 @@
 namespace {
 
 HWND g_mainWindow = nullptr;
-
-// The exit code of a program that could not make its main window (the others come from start-up,
-// the poll thread and the scan flow).
-constexpr int kExitNoMainWindow = 30;
 
 // Says why there is no main window, in the system's box (the skinned one needs a window of ours),
 // and gives the exit code: without a window no message could ever end the loop.
@@ -36,7 +33,7 @@ int NoMainWindow(app::Darvix* application, const char* what) {
                   static_cast<unsigned long>(error), reason[0] ? ": " : "", reason);
     MessageBoxA(nullptr, text, "darvix", MB_OK | MB_ICONERROR);
     delete application;
-    return kExitNoMainWindow;
+    return app::kExitNoMainWindow;
 }
 
 LRESULT CALLBACK MainWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
@@ -64,6 +61,7 @@ int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR, int) {
 
     auto* application = new app::Darvix(nullptr, nullptr);
     record.Phase("application object built");
+    application->WatchStartup(&record);
 
     WNDCLASSEXA wc{};
     wc.cbSize = sizeof wc;

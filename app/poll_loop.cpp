@@ -1,5 +1,7 @@
 #include "app/poll_loop.h"
 
+#include "app/exit_codes.h"
+
 namespace app {
 
 PollLoop::PollLoop(LinkRequests& requests, const PollFlows& flows, devlink::LinkNotifier& notifier,
@@ -36,7 +38,7 @@ void PollLoop::Run() {
     linkOpen_ = link_->Open(flows_.com->Get()) != 0;
     if (linkOpen_ && FirmwareRefused()) {
         quit_ = true;
-        notifier_.Post(kMsgQuit, 16, 0);
+        notifier_.Post(kMsgQuit, kExitFirmwarePollOpen, 0);
     }
 
     while (!quit_) {
@@ -108,7 +110,7 @@ void PollLoop::ChangeDevice(int32_t number) {
             flows_.com->Set(number);
             if (FirmwareRefused()) {
                 quit_ = true;
-                notifier_.Post(kMsgQuit, 18, 0);
+                notifier_.Post(kMsgQuit, kExitFirmwareNewDevice, 0);
             } else {
                 notifier_.Post(kMsgReadFromDevice, 1, 0);
                 readRequested = true;
@@ -118,7 +120,7 @@ void PollLoop::ChangeDevice(int32_t number) {
         linkOpen_ = link_->Open(flows_.com->Get()) != 0;
         if (linkOpen_ && FirmwareRefused()) {
             quit_ = true;
-            notifier_.Post(kMsgQuit, 20, 0);
+            notifier_.Post(kMsgQuit, kExitFirmwareDeviceReopened, 0);
         }
     }
     // The read-back flow gives the main window back when it ends; a change that came to nothing

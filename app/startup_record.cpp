@@ -2,7 +2,6 @@
 
 #include <string>
 
-#include "os/phases.h"
 #include "pages/display_chart.h"
 #include "records/tuning_records.h"
 #include "ui/btn_wnd.h"
@@ -120,6 +119,12 @@ StartupRecord::StartupRecord() {
 }
 
 void StartupRecord::Phase(const char* name) { os::MarkPhase(name); }
+
+void StartupRecord::StepDone(const char* step) { os::MarkPhase(step); }
+
+void StartupRecord::Created(const char* object) {
+    if (os::PhasesOn()) os::MarkPhase((std::string(object) + " created").c_str());
+}
 
 void StartupRecord::MainWindowCreated(HWND main) {
     os::MarkPhase("main window creation returned");

@@ -8,7 +8,7 @@ import time
 
 from darvix_e2e import files
 from darvix_e2e.layout import Firmware, Scan
-from darvix_e2e.names import cmd
+from darvix_e2e.names import cmd, exit_codes
 from darvix_e2e.session import FIRMWARE_DONE, FIRMWARE_NOT_DONE, LOST, OLDER, Case, winpath
 from darvix_e2e.trace import PACING, received, sent
 
@@ -208,7 +208,7 @@ class Upload(Case):
 
     def test_firmware_unplug_rescue(self):
         # An upload broken off by an unplug; the unit comes back in rescue. The scan finds it, its
-        # version is refused (exit 22), and restarted in "Rescue Mode" the upload completes.
+        # version is refused (the program ends), and restarted in "Rescue Mode" the upload completes.
         state = f"state = {winpath(self.work / 'units.txt')}"
         main = self.target(state, "[device]", "unplug_after_block = 3", "back_after = 500")
         files.make_image(self.work / "update.bin", 3000)
@@ -222,7 +222,7 @@ class Upload(Case):
         self.press(dlg, Scan.OK)
         text = self.warning_text()
         self.assertTrue(text.startswith(OLDER), f"wrong warning text: {text!r}")
-        self.expect_exit(22)
+        self.expect_exit(exit_codes.kExitFirmwareScanned)
         if not re.search(r"DX000001 .* rescue", self.unit_state()):
             self.fail("the unit's rescue mark was not kept")
         # The same unit, now left plugged in.

@@ -5,7 +5,7 @@ writes fail, and the scan cancelled."""
 import time
 
 from darvix_e2e.layout import Exit, Scan
-from darvix_e2e.names import cmd, msg, node
+from darvix_e2e.names import cmd, exit_codes, msg, node
 from darvix_e2e.session import EXIT_ONLINE, NEWER, NOT_FOUND, Case
 from darvix_e2e.trace import CLOSE, OPEN, RECEIVED, sent
 
@@ -106,7 +106,7 @@ class DeviceScan(Case):
         self.close_answering(main, EXIT_ONLINE, Exit.NO)
 
     def test_scan_mismatch(self):
-        # The unit found runs another major.minor: the firmware check's box, then exit code 22.
+        # The unit found runs another major.minor: the firmware check's box, then its exit code.
         self.launch(
             1, "[device]", "description = Darvix A", "open = fail", "[device]", "description = Darvix B", "firmware = 1.7"
         )
@@ -115,7 +115,7 @@ class DeviceScan(Case):
             self.fail("the scan did not find unit 2")
         self.press(dlg, Scan.OK)
         self.assertEqual(self.warning_text(), NEWER, "wrong warning text")
-        self.expect_exit(22)
+        self.expect_exit(exit_codes.kExitFirmwareScanned)
 
     def test_scan_late(self):
         # A unit plugged in while the program runs is found when the user retries.

@@ -7,7 +7,7 @@ import subprocess
 import time
 
 from darvix_e2e import layout, slot
-from darvix_e2e.names import msg
+from darvix_e2e.names import exit_codes, msg
 from darvix_e2e.session import DISCONNECT_ANY, LOST, NEWER, OLDER, READ_ALL, Case, winpath
 from darvix_e2e.trace import OPEN, SENT
 
@@ -90,11 +90,11 @@ class StartUp(Case):
         self.expect_exit(code)
 
     def test_firmware_newer(self):
-        self.refused_firmware(1, ["[device]", "firmware = 1.7"], NEWER, 12)
+        self.refused_firmware(1, ["[device]", "firmware = 1.7"], NEWER, exit_codes.kExitFirmwareStoredUnit)
         self.assert_sent(DISCONNECT_ANY, "no disconnect sent")
 
     def test_firmware_older(self):
-        self.refused_firmware(1, ["[device]", "firmware = 0.9"], OLDER, 12, prefix=True)
+        self.refused_firmware(1, ["[device]", "firmware = 0.9"], OLDER, exit_codes.kExitFirmwareStoredUnit, prefix=True)
 
     def test_firmware_refused_stalled_goodbye(self):
         # The unit's line stalls once it has been identified: the goodbye on the way out of a
@@ -111,21 +111,35 @@ class StartUp(Case):
             return self.exit_code(0.2) is not None
 
         self.until(ended, 30, "the program's end", fail="the program still runs 30 s after the warning")
-        self.expect_exit(12)
+        self.expect_exit(exit_codes.kExitFirmwareStoredUnit)
 
     def test_second_attempt(self):
-        # Units are opened by their description: the two must differ.
+        # Units are opened by their description: the two must differ. The stored unit (2) does not
+        # answer; the second attempt finds unit 1, which is stored before its firmware ends the
+        # program.
         self.refused_firmware(
-            2, ["[device]", "firmware = 1.7", "[device]", "description = Darvix B", "no_reply_to = 0xCC"], NEWER, 14
+            2,
+            ["[device]", "firmware = 1.7", "[device]", "description = Darvix B", "no_reply_to = 0xCC"],
+            NEWER,
+            exit_codes.kExitFirmwareSecondAttempt,
         )
+        self.assertEqual(self.com(), 1, f"Com is {self.com()}, not 1")
+
+    def test_second_attempt_found(self):
+        # The second attempt finds a unit the program runs with: it becomes "Com" and start-up goes
+        # on as with a unit found at once (main window, read-back).
+        main = self.target("[device]", "[device]", "description = Darvix B", "no_reply_to = 0xCC", com=2)
+        self.assertEqual(self.com(), 1, f"Com is {self.com()}, not 1")
+        self.close_main(main)
+        self.expect_exit(0)
 
     def test_poll_open(self):
-        self.refused_firmware(1, ["[device]", "later_firmware = 1: 1.7"], NEWER, 16)
+        self.refused_firmware(1, ["[device]", "later_firmware = 1: 1.7"], NEWER, exit_codes.kExitFirmwarePollOpen)
 
 
     def test_start_no_window(self):
         # The program cannot create its main window (a hook refuses every window of its class): it
-        # says so in the system's box and ends at once with an exit code of its own, 30, rather
+        # says so in the system's box and ends at once with an exit code of its own rather
         # than waiting for messages that no window will ever get.
         self.prepare()
         shutil.copy(self.bin / "darvix_refuse_window.dll", self.work)
@@ -151,7 +165,7 @@ class StartUp(Case):
             self.assertTrue(self.shown(box), "the message box is not shown")
             self.shot(box, "e2e-start-no-window.bmp")
             self.drv("button", box, "OK")
-            self.expect_exit(30, 20)
+            self.expect_exit(exit_codes.kExitNoMainWindow, 20)
         finally:
             flag.unlink(missing_ok=True)
             try:
@@ -172,11 +186,13 @@ class ChangeDevice(Case):
         self.expect_exit(code)
 
     def test_change_device(self):
-        self.change_refused(["[device]", "[device]", "description = Darvix B", "firmware = 1.7"], 2, 18)
+        self.change_refused(
+            ["[device]", "[device]", "description = Darvix B", "firmware = 1.7"], 2, exit_codes.kExitFirmwareNewDevice
+        )
         self.assertEqual(self.com(), 2, f"Com is {self.com()}, not 2")
 
     def test_change_device_fallback(self):
-        self.change_refused(["[device]", "later_firmware = 2: 1.7"], 5, 20)
+        self.change_refused(["[device]", "later_firmware = 2: 1.7"], 5, exit_codes.kExitFirmwareDeviceReopened)
 
     def test_change_device_ok(self):
         main = self.target("[device]", "[device]", "description = Darvix B")

@@ -1,8 +1,8 @@
 """The program's own names for its numbers, read from its sources so that no case writes a bare
 window message, menu command or device command: the private messages of ui/messages.h, the menu
 commands of pages/tab_bar_logic.h and of the wizard's input menus (dialogs/wizard_records.h), the
-device commands and node addresses of link/frame.h, and the crossover panel's popup items
-(model/tables.h, model/tables.cpp)."""
+device commands and node addresses of link/frame.h, the crossover panel's popup items
+(model/tables.h, model/tables.cpp), and the program's exit codes (app/exit_codes.h)."""
 
 import re
 from pathlib import Path
@@ -66,6 +66,12 @@ def _device():
     return commands, nodes
 
 
+def _exit_codes():
+    relative = "app/exit_codes.h"
+    body = _enum_body(relative, _read(relative), "enum ExitCode")
+    return _table(relative, body, r"(kExit\w+)\s*=\s*(\d+)", _literal)
+
+
 def _crossover_items():
     """The crossover panel's popup items by the texts they show ("3000", "24 dB"), from the choice
     table of model/tables.cpp: {value, menu id, "text"}."""
@@ -93,6 +99,8 @@ wizard_menu = SimpleNamespace(**_wizard_menus())
 cmd = SimpleNamespace(**_commands)
 #: Node addresses of link/frame.h: node.kNodeDsp.
 node = SimpleNamespace(**_nodes)
+#: The program's exit codes by their names in app/exit_codes.h: exit_codes.kExitFirmwareScanned.
+exit_codes = SimpleNamespace(**_exit_codes())
 
 _command_names = {value: name for name, value in _commands.items()}
 
