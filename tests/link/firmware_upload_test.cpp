@@ -741,9 +741,10 @@ TEST(FirmwareUpload, ALostLinkIsReportedOnceAndNothingMoreGoesOverIt) {
         // Error reporting off: a minute without progress, then the way to the result.
         {"during the image (block 6)", 2 + 3 * 4, 4, UsbLink::kQuietStallLimitMs,
          UsbLink::kQuietStallLimitMs + kCallMs + kGiveUpToResultMs},
-        // Error reporting on again: 2 s, the end message's pauses and one look at the failed link.
-        {"at the end message", 2 + 3 * 7 + 2, 8, UsbLink::kStallLimitMs,
-         UsbLink::kStallLimitMs + kCallMs + 25 + 45 + 15},
+        // Error reporting on again, with the minute a unit may hold its line after a block: a
+        // minute, the end message's pauses and one look at the failed link.
+        {"at the end message", 2 + 3 * 7 + 2, 8, UsbLink::kQuietStallLimitMs,
+         UsbLink::kQuietStallLimitMs + kCallMs + 25 + 45 + 15},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.where);
