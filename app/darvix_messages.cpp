@@ -603,7 +603,7 @@ LRESULT Darvix::OnWriteToDevice(HWND, WPARAM wParam, LPARAM lParam) {
         OpenDialog(update_->GetHwnd());
         const WriteStart w = DecodeWriteStart(static_cast<uint32_t>(lParam));
         if (w.andClose) closing_ = 1;
-        update_->Start(w.a, w.atOnce, w.andClose);
+        update_->Start(w.finalizeWord, w.atOnce, w.andClose);
         update_->Flow().Request(w.finalize);
         return 0;
     }

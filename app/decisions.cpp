@@ -85,10 +85,10 @@ int32_t SecondAttemptDevice(int32_t storedNumber, int32_t highestListIndex) {
 
 WriteStart DecodeWriteStart(uint32_t lParam) {
     WriteStart w{};
-    w.a = static_cast<int>(lParam & 0xFFFF);
+    w.finalizeWord = static_cast<int>(lParam & 0xFFFF);
     w.atOnce = (lParam >> 16) == (ui::kWriteAtOnce >> 16);
     w.andClose = (lParam >> 16) == (ui::kFinalizeThenClose >> 16);
-    w.finalize = w.andClose || w.a != 0;
+    w.finalize = w.andClose || w.finalizeWord != 0;
     return w;
 }
 

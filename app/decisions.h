@@ -82,10 +82,10 @@ int32_t SecondAttemptDevice(int32_t storedNumber, int32_t highestListIndex);
 
 // 0x8036 (1, lParam): how the write-to-device dialog starts.
 struct WriteStart {
-    int a;          // lParam & 0xFFFF: 0 write, non-zero FINALIZE
-    bool atOnce;    // high word of ui::kWriteAtOnce: no confirmation (after a load or copy)
-    bool andClose;  // high word of ui::kFinalizeThenClose: FINALIZE at once, then close the program
-    bool finalize;  // the request the poll thread serves: finalize (else send all)
+    int finalizeWord;  // lParam & 0xFFFF: 0 write, non-zero FINALIZE
+    bool atOnce;       // high word of ui::kWriteAtOnce: no confirmation (after a load or copy)
+    bool andClose;     // high word of ui::kFinalizeThenClose: FINALIZE at once, then close the program
+    bool finalize;     // the request the poll thread serves: finalize (else send all)
 };
 WriteStart DecodeWriteStart(uint32_t lParam);
 

@@ -127,7 +127,7 @@ TEST(Startup, OutcomeOfTheProbes) {
 TEST(Flows, WriteStartDecoding) {
     struct Case {
         uint32_t lParam;
-        int a;
+        int finalizeWord;
         bool atOnce, andClose, finalize;
     } cases[] = {
         {0, 0, false, false, false},      {1, 1, false, false, true},
@@ -136,7 +136,7 @@ TEST(Flows, WriteStartDecoding) {
     };
     for (const Case& c : cases) {
         const WriteStart w = DecodeWriteStart(c.lParam);
-        EXPECT_EQ(w.a, c.a) << std::hex << c.lParam;
+        EXPECT_EQ(w.finalizeWord, c.finalizeWord) << std::hex << c.lParam;
         EXPECT_EQ(w.atOnce, c.atOnce) << std::hex << c.lParam;
         EXPECT_EQ(w.andClose, c.andClose) << std::hex << c.lParam;
         EXPECT_EQ(w.finalize, c.finalize) << std::hex << c.lParam;
