@@ -158,6 +158,15 @@ PROFILES = {
     # Setting the car up: the Config menu's wizards and modes, the sources.
     "setup": {"menu": 6, "page": 2, "preset": 1, "edit": 3, "close": 0.3, "pause": 1, "fault": 0.8},
 }
+# How often each kind of session comes: the maintenance commands are where the unit's link and the
+# program's dialogs meet most.
+PROFILE_SHARE = {"maintenance": 2, "tuning": 1, "setup": 1}
+# An installer whose unit has just hung or gone turns to the maintenance commands (a hung unit is a
+# usual reason to reflash it or to read it back): for this many steps after a fault of the unit, the
+# menus and those commands weigh this much more.
+REACTION_STEPS = 3
+REACTION = 3
+MAINTENANCE = ("Update Firmware", "Synchronize", "FINALIZE to Darvix")
 # The commands a kind of session reaches for more often than the rest (1 unless named).
 ITEM_WEIGHTS = {
     "tuning": {"Copy Preset From": 2, "Load Setup": 2, "Save Setup": 2},
@@ -220,7 +229,7 @@ class Explorer(Case):
         r.unit, r.scenario = draw_unit(rng)
         mode = rng.choices((0, 1, 2), (2, 6, 2))[0]
         r.mode = MODES[mode]
-        r.profile = rng.choice(sorted(PROFILES))
+        r.profile = rng.choices(sorted(PROFILES), [PROFILE_SHARE[p] for p in sorted(PROFILES)])[0]
         self.weights = PROFILES[r.profile]
         self.menu_weights = MENU_WEIGHTS[r.profile]
         self.item_weights = ITEM_WEIGHTS[r.profile]
@@ -229,6 +238,7 @@ class Explorer(Case):
         self.last_command = None
         self.page = "tuning"
         self.faulted = False
+        self.reacting = 0  # steps left of the installer's reaction to a fault of the unit
         self.lost_boxes = []  # (hwnd, trace mark when first seen)
         self.dialog_faces = {}  # hwnd -> (face, first seen, trace mark)
         self.control = self.work / "control.txt"
@@ -249,6 +259,7 @@ class Explorer(Case):
                 # A program that takes no input or does not end its step cannot be walked on; the
                 # other findings are recorded and the walk goes on (one fault may lead to another).
                 if any(f.invariant in (1, 4) for f in r.findings):
+                    r.ended = "the walk stopped at its finding"
                     break
             else:
                 r.ended = "the walk's steps or time ran out"
@@ -450,13 +461,17 @@ class Explorer(Case):
 
     def _link_open(self):
         """Whether the unit's trace shows a link open now (an open not yet closed or pulled out)."""
+        return self._open_unit() is not None
+
+    def _open_unit(self):
+        """The unit (1-based) the trace shows a link open on now, or None."""
         state = {}
         for e in self.trace.entries():
             if e.kind == OPEN:
                 state[e.unit] = True
             elif e.kind in (CLOSE, GONE):
                 state[e.unit] = False
-        return any(state.values())
+        return next((u for u, is_open in sorted(state.items()) if is_open), None)
 
     def _found(self, invariant, what, step):
         # Each check reports once a walk: what follows from a fault is not another finding.
@@ -509,7 +524,7 @@ class Explorer(Case):
         text = w["text"] or "(no text)"
         # A dialog on its waiting face is mostly left to work; then its Cancel (or any) answers.
         waiting = kind == "dialog" and not w["text"]
-        if not buttons or (waiting and self.rng.random() < 0.6) or self.rng.random() < 0.08:
+        if not buttons or (waiting and self.rng.random() < 0.75) or self.rng.random() < 0.08:
             return f"{self._pause(3, 20)} over the {name} \"{text}\""
         if kind == "box":
             # A box's first button (OK, YES) is the one most users press.
@@ -561,6 +576,9 @@ class Explorer(Case):
 
     def _main_step(self, main):
         wts = dict(self.weights)
+        if self.reacting:
+            self.reacting -= 1
+            wts["menu"] *= REACTION
         # A fault of the unit once a walk, and only once the program has used the simulated driver
         # (it reads the orders from then on; its trace says so).
         if self.faulted or not self.result.scenario or not self.trace.entries():
@@ -587,10 +605,12 @@ class Explorer(Case):
             self.post(main, WM_CLOSE, settle=False)
             return "the close box"
         if what == "fault":
-            order = self.rng.choice(("stall", "unplug"))
+            order = self.rng.choices(("stall", "unplug"), (2, 1))[0]
+            # The unit the program talks to, when it talks to one.
             units = sum(1 for line in self.result.scenario if line == "[device]")
-            unit = self.rng.randrange(1, units + 1)
+            unit = self._open_unit() or self.rng.randrange(1, units + 1)
             self.faulted = True
+            self.reacting = REACTION_STEPS
             if not self._order(f"{order} {unit}"):
                 return f"unit {unit}: the order '{order}' was not taken by the simulated driver"
             return {"stall": f"unit {unit}'s line stalls now", "unplug": f"unit {unit} is pulled out now"}[order]
@@ -611,7 +631,10 @@ class Explorer(Case):
     def _menu(self, main, forced=None):
         """A menu of the tab bar opened by the user's click, an enabled item chosen by the user's
         click (a submenu's too). `forced`: (menu, item, subitem) instead of a random one."""
-        name = forced[0] if forced else self.rng.choices(list(self.menu_weights), list(self.menu_weights.values()))[0]
+        menus = dict(self.menu_weights)
+        if self.reacting:
+            menus["File"] *= REACTION
+        name = forced[0] if forced else self.rng.choices(list(menus), list(menus.values()))[0]
         tabs = self.tab_bar(main)
         self.real_click(self.menu_button(tabs, MENU_LEFT[name]), settle=False)
         popup = self.wait_window("#32768", "", 5000)
@@ -637,7 +660,8 @@ class Explorer(Case):
             def weight(e):
                 if names[e] == "Exit":
                     return 0.3
-                return self.item_weights.get(names[e], 1) * (1 if self.chosen.get(names[e]) else 4)
+                w = self.item_weights.get(names[e], 1) * (1 if self.chosen.get(names[e]) else 4)
+                return w * REACTION if self.reacting and names[e] in MAINTENANCE else w
 
             k = self.rng.choices(enabled, [weight(e) for e in enabled])[0]
         top, bottom, _ = items[k]
