@@ -381,9 +381,9 @@ class Explorer(Case):
                 self.drv.attempt("settle", self.main, 3, 3000, record=False)
             screen = self._screen()
             self._watch(screen, step)
-            if self.result.findings:
-                return
-            if self._answerable(screen):
+            # Waiting for the user, and (1) a window of the program on the screen takes input (a
+            # dialog on its way out may leave the main window disabled for a moment: looked at again).
+            if self._answerable(screen) and any(w["enabled"] for w in self._windows()):
                 break
             if time.monotonic() - start > NO_INPUT_S and not any(w["enabled"] for w in self._windows()):
                 shown = [(k, w.get("text", "")) for k, w in screen]
@@ -398,11 +398,7 @@ class Explorer(Case):
                     self._found(4, f"the step did not end within {STEP_BOUND_S} s: on the screen {shown}", step)
                 return
             time.sleep(0.3)
-            # (1) once more, now that the program waits for the user.
-        shown = self._windows()
-        if not any(w["enabled"] for w in shown):
-            self._found(1, f"no shown window of the program takes input: {[(w['class'], w['text']) for w in shown]}", step)
-
+    
     def _watch(self, screen, step):
         mark = self.trace.mark()
         # (3) One question per lost link: a question about the lost unit that follows another with
