@@ -169,6 +169,8 @@ private:
     void OpenDialog(HWND dialog);
     void CloseDialogSteps(HWND dialog, bool showMain);
     void GoOffline();
+    // The scan's end by its result (0 cancelled, 1 a unit, 2 a blank unit).
+    void EndScan(int result);
     void LinkFailure(WPARAM w);
     // One dialog at a time: whether a message that opens a dialog or a box goes ahead now; one that
     // must wait is held and comes back when nothing is open any more.

@@ -44,9 +44,9 @@ constexpr UINT kCancelTimerMs = 25;
 constexpr UINT_PTR kHeldTimer = 0x3202;
 constexpr UINT kHeldTimerMs = 50;
 
-// A box of this thread on the screen: the program's message boxes, the Credits, the system's file
-// dialogs and boxes are all windows of the dialog class. One of the program's own that is made but
-// not yet shown is counted by its modal loop.
+// A box of the program: every box it shows, from this thread or the poll thread, is counted by its
+// modal loop from the moment it is asked for until it is gone. A box of this thread on the screen
+// that is not counted so (one the system shows on its own) is a window of the dialog class.
 BOOL CALLBACK FindShownBox(HWND window, LPARAM found) {
     char name[16] = {};
     if (IsWindowVisible(window) && GetClassNameA(window, name, sizeof name) && std::strcmp(name, "#32770") == 0) {
@@ -533,7 +533,15 @@ LRESULT Darvix::OnDynamicEqDialog(HWND, WPARAM wParam, LPARAM lParam) {
 LRESULT Darvix::OnScan(HWND, WPARAM wParam, LPARAM lParam) {
     if (!scan_) return 0;
     if (wParam == 1) {
-        if (!TakeTurn(DialogMessage::Scan, ui::MsgScan, wParam, lParam)) return 0;
+        const DialogTurn turn = DecideDialogTurn(DialogMessage::Scan, WhatIsOpenNow(), online_ != 0, rescue_ != 0);
+        if (turn == DialogTurn::Drop) {
+            // Offline no poll thread serves a scan (one asked for by the lost link's question whose
+            // turn came after the program went offline): it ends as a cancelled scan does, and the
+            // main window that the question hid for it comes back.
+            EndScan(0);
+            return 0;
+        }
+        if (!FollowTurn(turn, ui::MsgScan, wParam, lParam)) return 0;
         // The scan, like the wizard, takes the main window away while it runs.
         ShowWindow(main_, SW_HIDE);
         OpenDialog(scan_->GetHwnd());
@@ -541,19 +549,23 @@ LRESULT Darvix::OnScan(HWND, WPARAM wParam, LPARAM lParam) {
         scan_->Flow().RequestScan(true);
         return 0;
     }
+    EndScan(static_cast<int>(lParam));
+    return 0;
+}
+
+void Darvix::EndScan(int result) {
     scan_->Flow().RequestScan(false);
     CloseDialogSteps(scan_->GetHwnd(), false);
-    const ScanEnd end = DecideScanEnd(static_cast<int>(lParam), rescue_ != 0, PollLink() != nullptr);
+    const ScanEnd end = DecideScanEnd(result, rescue_ != 0, PollLink() != nullptr);
     if (end.checkFirmware && !PollLink()->CheckFirmwareVersion(&notifier_, version_[0], version_[1])) {
         PostQuitMessage(end.failExitCode);
-        return 0;
+        return;
     }
     if (end.goOffline) GoOffline();
     if (end.showWindow) ui::ShowPainted(main_);
     if (end.postReadBack) PostMessageA(main_, ui::MsgReadFromDevice, 1, 0);
     if (end.postWizard) PostMessageA(main_, ui::MsgWizard, 1, 0);
     ReleaseHeld();
-    return 0;
 }
 
 LRESULT Darvix::OnConnectDevice(HWND, WPARAM wParam, LPARAM) {
@@ -642,6 +654,9 @@ LRESULT Darvix::OnUpdateFirmware(HWND, WPARAM wParam, LPARAM lParam) {
     if (wParam == 1) {
         // One update at a time: the running one's image stays as the poll thread reads it.
         if (firmware_->Flow().UpdateRequested()) return 0;
+        // Offline (an update asked for as the link was lost, whose turn came after the program
+        // went offline) the turn drops it: no poll thread would send the image, and the dialog
+        // would wait for its result with the main window disabled for good.
         if (!TakeTurn(DialogMessage::Firmware, ui::MsgUpdateFirmware, wParam, lParam)) return 0;
         std::vector<uint8_t> image;
         if (ChooseFirmwareImage(main_, &image) == 1) {

@@ -30,7 +30,22 @@ DialogTurn DecideDialogTurn(DialogMessage m, OpenBox open, bool online, bool res
         }
     }
     if (rescue && (m == DialogMessage::IoWizard || m == DialogMessage::DynamicEq)) return DialogTurn::Drop;
-    return open == OpenBox::None ? DialogTurn::Open : DialogTurn::Wait;
+    if (open != OpenBox::None) return DialogTurn::Wait;
+    // A flow served by the poll thread has nobody to serve it offline (the thread ended with the
+    // link): a message held while the program went offline comes back to nothing, rather than
+    // opening a dialog that would wait for good over a disabled or hidden main window.
+    if (!online && NeedsPollThread(m)) return DialogTurn::Drop;
+    return DialogTurn::Open;
+}
+
+bool NeedsPollThread(DialogMessage m) {
+    switch (m) {
+        case DialogMessage::Scan:
+        case DialogMessage::ReadBack:
+        case DialogMessage::Write:
+        case DialogMessage::Firmware: return true;
+        default: return false;
+    }
 }
 
 }  // namespace app

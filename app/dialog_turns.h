@@ -48,6 +48,11 @@ OpenBox WhatIsOpen(const PollRequests& r, bool boxShown, bool exitDialogShown);
 
 DialogTurn DecideDialogTurn(DialogMessage m, OpenBox open, bool online, bool rescue);
 
+// The scan, the read-back, the write (and FINALIZE) and the firmware update run on the poll
+// thread, which runs only online. Their messages wait for their turn like any other; offline their
+// turn is Drop. A dropped scan ends as a cancelled one does (the main window it hid comes back).
+bool NeedsPollThread(DialogMessage m);
+
 // The lost link's turn (MsgLinkFailed with a failure): Open asks the question now.
 inline DialogTurn DecideLinkFailure(OpenBox open, bool online, bool rescue) {
     return DecideDialogTurn(DialogMessage::LinkLost, open, online, rescue);

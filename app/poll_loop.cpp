@@ -91,6 +91,10 @@ void PollLoop::ChangeDevice(int32_t number) {
     notifier_.Post(kMsgEnableMain, 0, 0);
     link_->SendCommand35();
     link_->Close();
+    // The Com Setup menu lists the units attached now; the link's list dates from when it was made
+    // or from the last scan, and would miss a unit plugged in since (the probe would then find no
+    // such number and fall back to the old unit). Only a closed link lists anew.
+    link_->RebuildDeviceList();
     sleeper_.SleepMs(50);
     link_->SetReceiveGate(0);
     devlink::DeviceProbeInfo info{};

@@ -7,6 +7,7 @@
 #include <atomic>
 
 #include "link/notifier.h"
+#include "ui/win.h"
 
 namespace app {
 
@@ -16,7 +17,10 @@ public:
     void Post(uint32_t message, uintptr_t wParam, intptr_t lParam) override {
         if (HWND w = window_.load()) PostMessageA(w, message, static_cast<WPARAM>(wParam), static_cast<LPARAM>(lParam));
     }
+    // The box counts as open from before it is made (the poll thread shows it over the main
+    // window): a message of the main window that opens a box or a dialog waits for it.
     void ShowMessageBox(const std::string& title, const std::string& text) override {
+        const ui::ModalLoop loop;
         MessageBoxA(window_.load(), text.c_str(), title.c_str(), MB_OK | MB_ICONWARNING);
     }
 

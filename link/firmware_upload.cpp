@@ -59,6 +59,14 @@ void FirmwareUpload::Run(UsbLink& link) {
     // still tell the unit or show the user is worth holding its end for.
     RunUpdatePhase(kFirmwarePhaseSending, link);
     if (link.Cancelled()) return;
+    // The begin message did not go out (the link failed on it, or had failed before): the unit
+    // was told of no update, and the link's failure has been reported. The image and the end
+    // message would go nowhere, the image for as long as its bound: the update ends now, not
+    // completed.
+    if (link.IsFailed()) {
+        EndUnanswered();
+        return;
+    }
     SendFirmwareImage(link);
     if (link.Cancelled()) return;
     RunUpdatePhase(kFirmwarePhaseResult, link);
@@ -98,13 +106,23 @@ void FirmwareUpload::RunUpdatePhase(int phase, UsbLink& link) {
     // A 0xCB still queued from an earlier FINALIZE (or a repeated one) would otherwise be taken
     // for this upload's result: only what answers this end message counts.
     link.ClearReceived();
+    // The unit may still be writing its last block and hold its line meanwhile: the end message
+    // waits for it as a block would. Error reporting is on again: a link lost here is reported.
     link.Send(BuildFirmwareEndMessage());
+    link.AllowFlashHold(0);
     uint8_t reply[kResultLength] = {};
     answered_ = link.WaitResponse(static_cast<uint8_t>(DeviceCommand::UpdateResult), reply, sizeof reply,
                                   kFirmwareResultTimeoutMs, true, nullptr) != 0;
     result_ = answered_ ? static_cast<uint32_t>(reply[6]) + 65536u * reply[7] : 0;
     if (post_) post_(result_);
     link.SetReceiveGate(1);
+}
+
+void FirmwareUpload::EndUnanswered() {
+    phase_.store(kFirmwarePhaseResult);
+    answered_ = false;
+    result_ = 0;
+    if (post_) post_(result_);
 }
 
 void FirmwareUpload::SendFirmwareImage(UsbLink& link) {
@@ -117,6 +135,8 @@ void FirmwareUpload::SendFirmwareImage(UsbLink& link) {
     // would go nowhere.
     link.SetErrorReporting(0);
     link.SetQuietWriteBudget(FirmwareImageBudgetMs(ImageSize()));
+    // From the first block until the end message is out, the unit may hold its line for its flash.
+    link.AllowFlashHold(1);
     os::Sleeper& sleeper = link.Sender().sleeper();
     const size_t end = file_.size();
     size_t at = kFirmwareFileHeaderSize;

@@ -3,6 +3,13 @@
 // its result (0xCB) once it has written its flash. There is no acknowledgement per block and no
 // retry: only the unit's result says whether the update took.
 //
+// The unit may hold its line while it erases or writes its flash, which it does from the first
+// data block until it has taken the end message: each frame in that time, every data block and
+// the end message alike, waits for a held line up to UsbLink::kQuietStallLimitMs (a minute)
+// before the link counts as lost. The begin message finds a unit with no flash work yet, so a
+// line held there is a hung unit, and it keeps the ordinary bound of a write (UsbLink::
+// kStallLimitMs): the user hears of it within seconds, not after a minute.
+//
 // Runs on the poll thread over the poll thread's link. The phase it writes is read by the firmware
 // dialog's timer on the user interface thread; the result goes back only through `post`.
 #pragma once
@@ -58,7 +65,8 @@ public:
     // A temporary image would be gone before the upload reads it.
     FirmwareUpload(std::vector<uint8_t>&& file, std::atomic<int>& phase, ResultPost post) = delete;
 
-    // The three steps in order.
+    // The three steps in order. When the begin message does not go out, the update ends there
+    // with no result (0 is posted): nothing more goes over a link known to be lost.
     void Run(UsbLink& link);
     // Phase 3: the begin message when the image is not empty. Phase 4: the end message and the
     // wait for the unit's result, which is posted.
@@ -73,6 +81,9 @@ public:
     }
 
 private:
+    // Phase 4 with no answer, posted as such.
+    void EndUnanswered();
+
     const std::vector<uint8_t>& file_;
     std::atomic<int>& phase_;
     ResultPost post_;

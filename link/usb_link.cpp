@@ -158,8 +158,10 @@ int UsbLink::Open(int n) {
     ConfigurePort();
     receiver_ = std::thread(&UsbLink::ReceiveThreadStart, this);
     failed_.store(0);
+    reported_.store(0);
     quietFailure_.store(0);
     quietDeadline_.store(0);
+    flashHold_.store(0);
 
     if (Handshake(kHandshakeTimeoutMs)) {
         lastGoodDevice_ = n;
@@ -201,15 +203,13 @@ void UsbLink::Trace(const char* text) {
     if (trace_) std::fputs(text, trace_);
 }
 
+// One question per lost link: the owner hears of a link's failure once, however many writes,
+// waits or turns of error reporting meet it afterwards, until the link is opened again. A
+// probe's failure is the probe's answer (no unit there), not a lost link: the main window would
+// ask about a reconnect over a scan or a start-up that no poll thread serves yet.
 void UsbLink::ReportFailure() {
-    // Once per failure: a link that has failed stays failed until it is opened again. A probe's
-    // failure is the probe's answer (no unit there), not a lost link: the main window would ask
-    // about a reconnect over a scan or a start-up that no poll thread serves yet.
-    if (failed_.exchange(1) != 0) return;
-    PostFailure();
-}
-
-void UsbLink::PostFailure() {
+    failed_.store(1);
+    if (reported_.exchange(1) != 0) return;
     if (notifier_ && !probing_) notifier_->Post(kMsgLinkFailed, 1, 0);
 }
 
@@ -218,9 +218,10 @@ void UsbLink::SetErrorReporting(int on) {
     if (on == 0) return;
     quietDeadline_.store(0);
     // The line gave up while the image went out: the link is as lost as if a reported write had
-    // failed, and the owner hears of it now. A write given up because the program stops is no
-    // lost link: a question then would come up while the program ends.
-    if (quietFailure_.exchange(0) != 0 && !Cancelled()) PostFailure();
+    // failed, and the owner hears of it now, unless it has already (the link failed before the
+    // image). A write given up because the program stops is no lost link: a question then would
+    // come up while the program ends.
+    if (quietFailure_.exchange(0) != 0 && !Cancelled()) ReportFailure();
 }
 
 void UsbLink::SetQuietWriteBudget(uint64_t ms) {
@@ -262,13 +263,16 @@ bool UsbLink::SwitchParity(int mode) {
 // failed without a notice, so that the disconnect sent on the way out does not stall once more
 // for each of its writes. With error reporting off (a firmware image, whose unit may hold the line
 // while it writes its flash) the bounds are kQuietStallLimitMs without progress, kQuietWriteLimitMs
-// for the whole write, and the image's own deadline (SetQuietWriteBudget) for all its writes.
+// for the whole write, and the image's own deadline (SetQuietWriteBudget) for all its writes; a
+// write with error reporting on while the unit may hold its line for its flash (AllowFlashHold)
+// waits kQuietStallLimitMs in place of kStallLimitMs.
 int UsbLink::Write(const uint8_t* bytes, size_t n, bool addressByte) {
     if (!open_.load()) return 0;
-    // A failed link writes nothing more. With error reporting off a failing chunk is tried again,
-    // but a write that gave up for good (stalled or trickling line, the image's time spent, the
-    // program's stop) ends the writes that follow it at once.
-    if (failed_.load() && (errorReporting_.load() || quietFailure_.load())) return 0;
+    // A failed link writes nothing more, with error reporting on or off: a link known to be lost
+    // (a reported failure, or a write given up for good while reporting was off) is not tried
+    // again until it is opened again. With error reporting off a failing chunk is tried again
+    // within its write.
+    if (failed_.load()) return 0;
     if (!errorReporting_.load() && QuietDeadlinePassed(clock_.NowMs())) {
         failed_.store(1);
         quietFailure_.store(1);
@@ -283,6 +287,8 @@ int UsbLink::Write(const uint8_t* bytes, size_t n, bool addressByte) {
     int failures = 0;
     const uint64_t began = clock_.NowMs();
     uint64_t lastProgress = began;
+    // How long a write with error reporting on waits for a line that takes nothing.
+    const uint64_t heldLimit = flashHold_.load() ? kQuietStallLimitMs : kStallLimitMs;
     while (done < n) {
         const FT_DWORD chunk = static_cast<FT_DWORD>(std::min(kWriteChunk, n - done));
         FT_DWORD written = 0;
@@ -318,13 +324,13 @@ int UsbLink::Write(const uint8_t* bytes, size_t n, bool addressByte) {
             quietFailure_.store(1);
             return 0;
         }
-        if (reporting && now - began >= WriteLimitMs(n)) {
+        if (reporting && now - began >= LineTimeMs(n) + heldLimit) {
             ReportFailure();
             return 0;
         }
         if (moved) continue;
         ++failures;
-        const bool stalled = now - lastProgress >= kStallLimitMs;
+        const bool stalled = now - lastProgress >= heldLimit;
         if (failures >= kMaxChunkFailures || (reporting && stalled)) {
             if (reporting) ReportFailure();
             return 0;

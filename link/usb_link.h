@@ -123,12 +123,19 @@ public:
     int HighestListIndex() const;
     int IsBlankUnit() const { return blankCopy_; }
     // Off while a firmware image goes out. Turned on again after a write gave up while it was
-    // off, it reports that failure (0x8009) unless the program is stopping.
+    // off, it reports that failure (0x8009) unless the program is stopping or the link's failure
+    // was reported already: a link posts one failure until it is opened again.
     void SetErrorReporting(int on);
     // A write gave up while error reporting was off (the line stalled or trickled, the image's
     // time ran out, or the program stops): the rest of the image is not worth sending. Cleared
     // when reporting comes back on.
     int QuietWriteFailed() const { return quietFailure_.load(); }
+    // While on, the unit may hold its line to write its flash, and a write with error reporting on
+    // waits for a line that takes nothing as long as one with it off: kQuietStallLimitMs without
+    // progress, its bytes' line time and kQuietStallLimitMs in all. Failing calls count as ever.
+    // A firmware upload turns it on from its first data block until its end message is out (see
+    // FirmwareUpload); Open turns it off.
+    void AllowFlashHold(int on) { flashHold_.store(on != 0 ? 1 : 0); }
     // Bounds the writes made while error reporting is off, all of them together, to ms from now:
     // a write under way when that has passed, or begun after it, gives up as one on a stalled
     // line does (the link failed, reported when reporting comes back on). Turning error reporting
@@ -211,9 +218,9 @@ private:
     void ReceiveLoop();
     bool ReadAvailable(ZeroedBytes& area, ListSink& sink);
     bool SwitchParity(int mode);
+    // Marks the link failed and tells the owner, the first time since the link was opened.
     void ReportFailure();
     bool QuietDeadlinePassed(uint64_t now) const;
-    void PostFailure();
     void Trace(const char* text);
     template <class Fn>
     Fn Entry(FtdiSlot slot) const {
@@ -253,8 +260,10 @@ private:
     std::vector<UsbDeviceEntry> devices_;
     int lastGoodDevice_;
     std::atomic<int> failed_{0};
+    std::atomic<int> reported_{0};  // the failure was posted since the link was opened
     std::atomic<int> errorReporting_{1};
     std::atomic<int> quietFailure_{0};
+    std::atomic<int> flashHold_{0};
     std::atomic<uint64_t> quietDeadline_{0};  // the clock's time SetQuietWriteBudget set; 0: none
     const std::atomic<int>* cancel_ = nullptr;
     bool probing_ = false;  // the writing thread's own: failures post nothing while set

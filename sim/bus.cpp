@@ -234,7 +234,8 @@ FT_STATUS Bus::Write(FT_HANDLE handle, const void* buffer, FT_DWORD toWrite, FT_
         if (u.WriteFaultArmed() && u.faults().writeFails.Hits(call)) return FT_IO_ERROR;
         FT_DWORD n = toWrite;
         if (u.faults().writeLimit > 0) n = std::min<FT_DWORD>(n, u.faults().writeLimit);
-        const bool takesNothing = u.WriteFaultArmed() && u.faults().writeTakesNothing.Hits(call);
+        const bool takesNothing =
+            u.LineHeld() || (u.WriteFaultArmed() && u.faults().writeTakesNothing.Hits(call));
         if (takesNothing || (u.WriteFaultArmed() && u.faults().writeTrickles.Hits(call))) {
             // A unit that takes nothing, or a few bytes a call, holds the call until the port's
             // write time-out passes.

@@ -223,6 +223,10 @@ public:
     // Carries out a due unplug or replug.
     void ReplugIfDue();
     bool plugged() const { return plugged_; }
+    // The unit takes no bytes from its line for ms from now (it writes its flash): every write
+    // meanwhile waits out the port's write time-out with nothing taken.
+    void HoldLine(uint32_t ms) { holdUntil_ = clock_.NowMs() + ms; }
+    bool LineHeld() const { return clock_.NowMs() < holdUntil_; }
     // Counts the unplugs: a handle opened before the last one is dead even once the unit is back.
     uint32_t plugGeneration() const { return plugGeneration_; }
 
@@ -279,6 +283,7 @@ private:
     uint64_t unplugAt_ = 0;
 
     bool plugged_ = true;
+    uint64_t holdUntil_ = 0;
     uint32_t plugGeneration_ = 0;
     bool connected_ = false;
     uint8_t parity_ = 0;

@@ -67,6 +67,7 @@ void FirmwareStore::OnBlock(SimUnit& unit, const devlink::Frame& f) {
     }
     received_.insert(received_.end(), f.begin() + 9, f.end() - 1);
     ++nextBlock_;
+    if (static_cast<int64_t>(block) == options_.holdAfterBlock) unit.HoldLine(options_.holdMs);
     if (static_cast<int64_t>(block) == options_.unplugAfterBlock) {
         // The cable is pulled mid-upload: the flash holds half an image.
         Restart(unit, true);

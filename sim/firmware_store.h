@@ -32,6 +32,8 @@ struct FirmwareOptions {
     int damagedBlock = -1;         // this data block arrives damaged (-1: none)
     int unplugAfterBlock = -1;     // the unit vanishes after this data block (-1: never)
     int32_t backAfterMs = -1;      // and comes back, in rescue, this long after (-1: never)
+    int holdAfterBlock = -1;       // after this data block (-1: none) the unit holds its line ...
+    uint32_t holdMs = 0;           // ... this long, writing its flash (it takes no bytes meanwhile)
 };
 
 // What the unit keeps across restarts and runs of the program.

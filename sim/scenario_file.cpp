@@ -297,6 +297,16 @@ bool SetDeviceKey(DeviceDraft& draft, const std::string& key, const std::string&
         if (ok) (key == "damaged_block"        ? draft.device.firmware.damagedBlock
                  : key == "unplug_after_block" ? draft.device.firmware.unplugAfterBlock
                                                : draft.device.firmware.backAfterMs) = static_cast<int>(n);
+    } else if (key == "flash_hold") {
+        // "7 8000": after data block 7 the unit takes nothing from its line for 8 s.
+        const size_t space = v.find_first_of(" \t");
+        uint64_t block = 0, ms = 0;
+        ok = space != std::string::npos && ParseNumber(Trim(v.substr(0, space)), 0x7FFFFFFF, block) &&
+             ParseNumber(Trim(v.substr(space + 1)), 0xFFFFFFFF, ms);
+        if (ok) {
+            draft.device.firmware.holdAfterBlock = static_cast<int>(block);
+            draft.device.firmware.holdMs = static_cast<uint32_t>(ms);
+        }
     } else if (key == "source") {
         uint64_t n = 0;
         ok = v == "master" || (ParseNumber(v, 4, n));

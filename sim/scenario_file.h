@@ -53,6 +53,8 @@
 //   damaged_block = 5                 that firmware data block arrives damaged
 //   unplug_after_block = 5            the unit vanishes after that firmware data block ...
 //   back_after = 3000                 ... and comes back, in rescue, that many ms later
+//   flash_hold = 7 8000               after firmware data block 7 the unit takes no bytes from its
+//                                     line for 8000 ms (it writes its flash)
 //   clip_mask = 0x05                  the outputs whose clip indicators the unit reports lit
 //   preset = 2                        the current preset (0..3) the unit reports on a read-all
 //   working_mode = expert             or standard: the working mode it reports on a read-all

@@ -11,6 +11,7 @@ SteppingSleeper::SteppingSleeper(os::ManualClock& clock, Bus& bus) : clock_(cloc
     // A driver call that waits out a time-out spends simulated time, as the caller's pauses do,
     // but is no pause of the caller's own.
     bus_.SetCallWait([this](uint32_t ms) {
+        if (onCallWait_) onCallWait_(ms);
         for (uint32_t i = 0; i < ms; ++i) {
             clock_.Advance(1);
             Step();
@@ -23,6 +24,8 @@ SteppingSleeper::~SteppingSleeper() { bus_.SetCallWait(nullptr); }
 void SteppingSleeper::SetReceiver(std::function<uint64_t()> passes) { passes_ = std::move(passes); }
 
 void SteppingSleeper::SetOnSleep(std::function<void(uint32_t)> hook) { onSleep_ = std::move(hook); }
+
+void SteppingSleeper::SetOnCallWait(std::function<void(uint32_t)> hook) { onCallWait_ = std::move(hook); }
 
 void SteppingSleeper::Step() {
     const uint64_t before = passes_ ? passes_() : 0;

@@ -30,6 +30,9 @@ public:
     void SetReceiver(std::function<uint64_t()> passes);
     // Called before each pause with its length (a test sets a cancel flag from here, say).
     void SetOnSleep(std::function<void(uint32_t)> hook);
+    // Called before each driver call's wait with its length: the line held a write (a stalled or
+    // trickling unit), so a test can tell when the line turned.
+    void SetOnCallWait(std::function<void(uint32_t)> hook);
 
     std::vector<uint32_t> Pauses() const;
     uint64_t TotalMs() const;
@@ -45,6 +48,7 @@ private:
     Bus& bus_;
     std::function<uint64_t()> passes_;
     std::function<void(uint32_t)> onSleep_;
+    std::function<void(uint32_t)> onCallWait_;
     mutable std::mutex lock_;
     std::vector<uint32_t> pauses_;
     std::atomic<uint64_t> syncTimeouts_{0};

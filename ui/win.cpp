@@ -1,16 +1,20 @@
 #include "ui/win.h"
 
+#include <atomic>
+
 namespace ui {
 
 HINSTANCE ModuleInstance() { return GetModuleHandleA(nullptr); }
 
 namespace {
-thread_local int g_modalLoops = 0;
+// The program's, not a thread's: a box of the poll thread is open over the main window as much as
+// one of the main window's own.
+std::atomic<int> g_modalLoops{0};
 }  // namespace
 
 ModalLoop::ModalLoop() { ++g_modalLoops; }
 ModalLoop::~ModalLoop() { --g_modalLoops; }
-int ModalLoops() { return g_modalLoops; }
+int ModalLoops() { return g_modalLoops.load(); }
 
 HCURSOR SystemCursor(LPCSTR id) {
     // The system's cursors are shared: every load gives the same handle, yet under Wine each load

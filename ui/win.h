@@ -116,10 +116,11 @@ inline void ShowPainted(HWND window) {
     MsgWaitForMultipleObjects(0, nullptr, FALSE, 0, QS_ALLINPUT);
 }
 
-// A box or dialog of this thread running its own modal loop (a message box, the Credits, a file
-// dialog), counted from before it is made until it has gone. Such a dialog is shown only when its
-// loop first finds the queue empty, so a message handled before then would not find it on the
-// screen; the count tells that it is open all the same.
+// A box or dialog running its own modal loop (a message box, the Credits, a file dialog), counted
+// from before it is made until it has gone, on whichever thread it runs. Such a dialog is shown
+// only when its loop first finds the queue empty, so a message handled before then would not find
+// it on the screen, and a box of another thread is not among this thread's windows at all; the
+// count tells that it is open all the same.
 class ModalLoop {
 public:
     ModalLoop();
@@ -127,7 +128,7 @@ public:
     ModalLoop(const ModalLoop&) = delete;
     ModalLoop& operator=(const ModalLoop&) = delete;
 };
-// How many modal loops this thread is in.
+// How many modal loops are running, in all threads of the program.
 int ModalLoops();
 
 // A sleeper for a wait on the user-interface thread (a dialog waiting for the poll thread to send

@@ -5,14 +5,17 @@
 #include <gtest/gtest.h>
 #include <windows.h>
 
+#include <atomic>
 #include <functional>
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "app/darvix.h"
 #include "app/page_members.h"
 #include "app/splash_dialog.h"
+#include "app/win_notifier.h"
 #include "tests/ui/box_driver.h"
 #include "ui/messages.h"
 
@@ -103,6 +106,9 @@ public:
 
 private:
     void OnIdle(HWND dialog) {
+        // A box of another thread (the poll thread's Warning) is that thread's, and the test's to
+        // answer: it is neither answered nor kept busy from here.
+        if (GetWindowThreadProcessId(dialog, nullptr) != GetCurrentThreadId()) return;
         if (dialog != current_) {
             current_ = dialog;
             idles_ = 0;
@@ -495,4 +501,134 @@ TEST(Application, BoxesAskedForUnderAnotherComeOneAtATimeInTheirOrder) {
     EXPECT_EQ(openTogether, (std::vector<int>{1, 1, 1}));
     EXPECT_FALSE(s.boxTimedOut);
     EXPECT_FALSE(s.App().Online());
+}
+
+namespace {
+
+// The dialogs whose flow the poll thread serves, and whether one of them is on the screen or asked
+// for.
+struct PollFlowDialog {
+    const char* name;
+    std::function<HWND(Session&)> window;
+    std::function<bool(Session&)> requested;
+};
+
+const PollFlowDialog kPollFlowDialogs[] = {
+    {"scan", [](Session& s) { return s.Find<dialogs::ScanPortDlg>()->GetHwnd(); },
+     [](Session& s) { return s.Find<dialogs::ScanPortDlg>()->Flow().ScanRequested(); }},
+    {"read-back", [](Session& s) { return s.Find<dialogs::SyncDspDlg>()->GetHwnd(); },
+     [](Session& s) { return s.Find<dialogs::SyncDspDlg>()->Logic().Running(); }},
+    {"write or FINALIZE", [](Session& s) { return s.Find<dialogs::UpdateDspDlg>()->GetHwnd(); },
+     [](Session& s) {
+         return s.Find<dialogs::UpdateDspDlg>()->Flow().WriteRequested() ||
+                s.Find<dialogs::UpdateDspDlg>()->Flow().FinalizeRequested();
+     }},
+    {"firmware update", [](Session& s) { return s.Find<dialogs::SoftwareUpdateDlg>()->GetHwnd(); },
+     [](Session& s) { return s.Find<dialogs::SoftwareUpdateDlg>()->Flow().UpdateRequested(); }},
+};
+
+}  // namespace
+
+// A message that opens a flow of the poll thread arrives while the lost link's question is open,
+// and is held for its turn; the user answers Cancel, the program goes offline, and the held
+// message comes back with no poll thread to serve it. Nothing opens: no dialog, no file dialog
+// (the firmware image's), and the main window is shown and takes input. The scan is asked for as
+// the OK of an earlier question asks for it (the main window hidden first): dropped, it ends as a
+// cancelled scan does, with the main window shown.
+TEST(Application, AHeldMessageThatComesBackOfflineOpensNothingThePollThreadServes) {
+    struct Case {
+        const char* what;
+        UINT message;
+        WPARAM wParam;
+        LPARAM lParam;
+        bool hidesMain;  // the main window is hidden when the message is asked for
+    } cases[] = {
+        {"scan after a question's OK", ui::MsgScan, 1, 0, true},
+        {"read-back", ui::MsgReadFromDevice, 1, 0, false},
+        {"write", ui::MsgWriteToDevice, 1, 0, false},
+        {"FINALIZE", ui::MsgWriteToDevice, 1, 1, false},
+        {"firmware update", ui::MsgUpdateFirmware, 1, 0, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Session s(Start::Target);
+        ASSERT_TRUE(s.App().Online());
+        ASSERT_NO_FATAL_FAILURE(EndTheStartupReadBack(s));
+        std::vector<std::string> boxes;
+        s.answer = [&](HWND box) {
+            boxes.push_back(TextOf(box));
+            if (boxes.size() > 1) {
+                // Anything more (the firmware's file dialog) is cancelled.
+                SendMessageA(box, WM_COMMAND, IDCANCEL, 0);
+                return;
+            }
+            if (c.hidesMain) ShowWindow(s.Main(), SW_HIDE);
+            PostMessageA(s.Main(), c.message, c.wParam, c.lParam);
+            s.Drain(200);  // the message arrives and is held
+            Press(1)(box);  // Cancel: offline
+        };
+        s.Send(ui::MsgLinkFailed, 1, 0);
+        s.Drain(500);
+        EXPECT_FALSE(s.boxTimedOut);
+        ASSERT_FALSE(boxes.empty());
+        EXPECT_EQ(boxes[0], "'darvix' device disconnected. Try to riconnect.");
+        EXPECT_EQ(boxes.size(), 1u) << "a box opened offline: " << boxes.back();
+        EXPECT_FALSE(s.App().Online());
+        for (const PollFlowDialog& d : kPollFlowDialogs) {
+            EXPECT_FALSE(IsWindowVisible(d.window(s))) << d.name << " dialog open offline";
+            EXPECT_FALSE(d.requested(s)) << d.name << " asked of a poll thread that has ended";
+        }
+        EXPECT_TRUE(IsWindowVisible(s.Main())) << "the main window stays hidden";
+        EXPECT_TRUE(IsWindowEnabled(s.Main())) << "the main window takes no input";
+    }
+}
+
+// A box the poll thread shows (the firmware check's "Warning", through the program's notifier)
+// is open over the main window as much as one of its own: a box asked for meanwhile on the main
+// window waits until the Warning is gone, and then comes.
+TEST(Application, ABoxOfThePollThreadHoldsTheMainWindowsBoxesUntilItIsGone) {
+    Session s(Start::Target);
+    ASSERT_TRUE(s.App().Online());
+    ASSERT_NO_FATAL_FAILURE(EndTheStartupReadBack(s));
+    std::vector<std::string> shown;
+    s.answer = [&](HWND box) {
+        shown.push_back(TextOf(box));
+        SendMessageA(box, WM_COMMAND, IDOK, 0);
+    };
+    app::WindowNotifier notifier;
+    notifier.SetWindow(s.Main());
+    std::atomic<bool> answered{false};
+    std::thread poll([&] {
+        notifier.ShowMessageBox("Warning", "a warning of the poll thread");
+        answered = true;
+    });
+    // The Warning on the screen (its own thread's window of the dialog class).
+    HWND warning = nullptr;
+    const DWORD end = GetTickCount() + 10000;
+    while (!warning && static_cast<LONG>(GetTickCount() - end) < 0) {
+        s.Drain(20);
+        HWND w = FindWindowA("#32770", "Warning");
+        if (w && IsWindowVisible(w)) warning = w;
+    }
+    if (!warning) {
+        poll.detach();
+        FAIL() << "no Warning within 10 s";
+    }
+    s.Send(ui::MsgCredits);
+    s.Drain(300);
+    EXPECT_TRUE(shown.empty()) << "the Credits came over the poll thread's Warning";
+    PostMessageA(warning, WM_COMMAND, IDOK, 0);
+    // The box tells its owner, this thread's main window, as it closes: this thread keeps taking
+    // messages until the box has gone.
+    const DWORD gone = GetTickCount() + 10000;
+    while (!answered && static_cast<LONG>(GetTickCount() - gone) < 0) s.Drain(20);
+    if (!answered) {
+        poll.detach();
+        FAIL() << "the Warning did not close";
+    }
+    poll.join();
+    const DWORD after = GetTickCount() + 5000;
+    while (shown.empty() && static_cast<LONG>(GetTickCount() - after) < 0) s.Drain(20);
+    EXPECT_EQ(shown.size(), 1u) << "the held Credits never came";
+    EXPECT_FALSE(s.boxTimedOut);
 }

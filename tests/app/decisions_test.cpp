@@ -290,30 +290,38 @@ TEST(DialogOrder, LinkFailureByWhatIsOpenAndMode) {
 }
 
 // Every other message that opens a dialog or a box goes ahead over nothing and waits over
-// anything; in "Rescue Mode" the two dialogs created disabled never open.
-TEST(DialogOrder, EveryDialogMessageWaitsItsTurnAndRescueOpensNoDisabledDialog) {
+// anything; in "Rescue Mode" the two dialogs created disabled never open. A message held while
+// the link was lost comes back, once nothing is open, into whatever state the program is in then:
+// offline, the flows that the poll thread serves (the scan, the read-back, the write and FINALIZE,
+// the firmware update) have nobody to serve them and are dropped; the rest open as online.
+TEST(DialogOrder, EveryDialogMessageWaitsItsTurnAndNoneOpensWhatCannotBeServed) {
+    constexpr DialogTurn O = DialogTurn::Open, W = DialogTurn::Wait, D = DialogTurn::Drop;
     struct Case {
         const char* what;
         DialogMessage m;
-        DialogTurn overNothing, overNothingRescue, overAnything, overAnythingRescue;
+        // Over nothing: online, online in rescue, offline, offline in rescue; over anything: in
+        // "Target", in "Rescue Mode" (online or offline alike).
+        DialogTurn overNothing, overNothingRescue, offline, offlineRescue, overAnything, overAnythingRescue;
     } cases[] = {
-        {"restart box", DialogMessage::RestartBox, DialogTurn::Open, DialogTurn::Open, DialogTurn::Wait, DialogTurn::Wait},
-        {"Credits", DialogMessage::Credits, DialogTurn::Open, DialogTurn::Open, DialogTurn::Wait, DialogTurn::Wait},
-        {"I/O wizard", DialogMessage::IoWizard, DialogTurn::Open, DialogTurn::Drop, DialogTurn::Wait, DialogTurn::Drop},
-        {"dynamic EQ", DialogMessage::DynamicEq, DialogTurn::Open, DialogTurn::Drop, DialogTurn::Wait, DialogTurn::Drop},
-        {"scan", DialogMessage::Scan, DialogTurn::Open, DialogTurn::Open, DialogTurn::Wait, DialogTurn::Wait},
-        {"read-back", DialogMessage::ReadBack, DialogTurn::Open, DialogTurn::Open, DialogTurn::Wait, DialogTurn::Wait},
-        {"write", DialogMessage::Write, DialogTurn::Open, DialogTurn::Open, DialogTurn::Wait, DialogTurn::Wait},
-        {"exit dialog", DialogMessage::Exit, DialogTurn::Open, DialogTurn::Open, DialogTurn::Wait, DialogTurn::Wait},
-        {"firmware", DialogMessage::Firmware, DialogTurn::Open, DialogTurn::Open, DialogTurn::Wait, DialogTurn::Wait},
-        {"menu command", DialogMessage::Command, DialogTurn::Open, DialogTurn::Open, DialogTurn::Wait, DialogTurn::Wait},
+        {"restart box", DialogMessage::RestartBox, O, O, O, O, W, W},
+        {"Credits", DialogMessage::Credits, O, O, O, O, W, W},
+        {"I/O wizard", DialogMessage::IoWizard, O, D, O, D, W, D},
+        {"dynamic EQ", DialogMessage::DynamicEq, O, D, O, D, W, D},
+        {"scan", DialogMessage::Scan, O, O, D, D, W, W},
+        {"read-back", DialogMessage::ReadBack, O, O, D, D, W, W},
+        {"write or FINALIZE", DialogMessage::Write, O, O, D, D, W, W},
+        {"exit dialog", DialogMessage::Exit, O, O, O, O, W, W},
+        {"firmware", DialogMessage::Firmware, O, O, D, D, W, W},
+        {"menu command", DialogMessage::Command, O, O, O, O, W, W},
     };
     for (const Case& c : cases)
         for (OpenBox open : kEveryOpen)
             for (bool online : {true, false})
                 for (bool rescue : {false, true}) {
-                    const DialogTurn want = open == OpenBox::None ? (rescue ? c.overNothingRescue : c.overNothing)
-                                                                  : (rescue ? c.overAnythingRescue : c.overAnything);
+                    DialogTurn want;
+                    if (open != OpenBox::None) want = rescue ? c.overAnythingRescue : c.overAnything;
+                    else if (online) want = rescue ? c.overNothingRescue : c.overNothing;
+                    else want = rescue ? c.offlineRescue : c.offline;
                     EXPECT_STREQ(Name(DecideDialogTurn(c.m, open, online, rescue)), Name(want))
                         << c.what << " over " << Name(open) << (online ? " online" : " offline")
                         << (rescue ? " rescue" : " target");

@@ -394,6 +394,37 @@ TEST_F(PollLoopTest, AChangeToASecondUnitStoresItAndAsksForItsTuning) {
     EXPECT_FALSE(Posted(kMsgEnableMain, 1));
 }
 
+TEST_F(PollLoopTest, AUnitPluggedInAfterTheLinkWasMadeCanBeChosen) {
+    // The second unit is plugged in once the loop's link is open and idle; the Com Setup menu
+    // lists it from then on, and choosing it connects to it.
+    bus.AddUnit();
+    sim::UnitConfig late;
+    late.description = "Darvix Late";
+    late.serial = "DX000002";
+    bus.AddUnit(late).Unplug();
+    Start();
+    ASSERT_TRUE(WaitFor([&] { return app.idleCycles.load() >= 1; }));
+    {
+        auto g = bus.Lock();
+        bus.unit(1).Replug();
+    }
+    devlink::FT_DWORD listed = 0;  // what the menu lists
+    ASSERT_EQ(table.Get<devlink::FT_CreateDeviceInfoList_t>(devlink::kFT_CreateDeviceInfoList)(&listed), devlink::FT_OK);
+    ASSERT_EQ(listed, 2u);
+    requests.RequestDevice(2);
+    ASSERT_TRUE(WaitFor([&] { return requests.DeviceToConnect() == 0; }));
+    EXPECT_TRUE(Posted(kMsgReadFromDevice, 1));
+    EXPECT_FALSE(Posted(kMsgEnableMain, 1)) << "the change fell back to the unit open before";
+    EXPECT_EQ(app.com.load(), 2);
+    loop->Stop();
+    thread.join();
+    // The late unit was opened and spoken to: the identify went to it.
+    bool identified = false;
+    for (const devlink::Frame& f : bus.FramesFromPc(1))
+        identified = identified || (f.size() > 4 && f[4] == static_cast<uint8_t>(devlink::DeviceCommand::Identify));
+    EXPECT_TRUE(identified);
+}
+
 // Reset Settings online: the restart box is asked for only when the reset frame went out; a unit
 // that is gone did not get it, and the main window is told so instead.
 TEST_F(PollLoopTest, TheRestartBoxOnlyWhenTheResetWentOut) {

@@ -568,6 +568,95 @@ TEST_F(UploadTest, ASoundLineAndALongFlashWriteStayInsideTheImagesBound) {
     }
 }
 
+namespace {
+
+// When the unit took data block `block` whole (0: not taken).
+uint64_t BlockTaken(sim::Bus& bus, uint32_t block) {
+    for (const sim::TraceEntry& e : bus.Trace(0))
+        if (e.kind == sim::TraceKind::FromPc && e.bytes.size() > 8 && e.bytes[4] == 0xC8 && GetU32LE(&e.bytes[5]) == block)
+            return e.timeMs;
+    return 0;
+}
+
+// When the unit took the end message whole (0: not taken).
+uint64_t EndTaken(sim::Bus& bus) {
+    for (const sim::TraceEntry& e : bus.Trace(0))
+        if (e.kind == sim::TraceKind::FromPc && e.bytes.size() > 4 && e.bytes[4] == 0xCA) return e.timeMs;
+    return 0;
+}
+
+}  // namespace
+
+TEST_F(UploadTest, TheUnitMayHoldItsLineForAMinuteAfterAnyBlockTheEndMessageIncluded) {
+    // The unit holds its line (takes nothing) for a while after a data block, writing its flash.
+    // Whichever frame comes next, a data block or the end message, is given a minute of a held line
+    // before the link counts as lost. The end message goes out 75 ms after the last block, the
+    // unit's rest (1500 ms) and the gate (200 ms) later: 1775 ms into a hold that starts with it.
+    struct Case {
+        const char* name;
+        size_t payload;
+        uint32_t holdAfter;  // the data block after which the unit holds its line
+        uint32_t holdMs;
+        bool completes;
+    };
+    const Case cases[] = {
+        // 3000 bytes: blocks 2..7, the last of 440 bytes.
+        {"held 10 s after a block within the image", 3000, 4, 10000, true},
+        {"held 10 s after the last block", 3000, 7, 10000, true},
+        // The end message waits 59.2 s of it, inside its minute.
+        {"held 61 s after the only block", 512, 2, 61000, true},
+        {"held 70 s after the last block", 3000, 7, 70000, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        SimHarness h;
+        sim::FirmwareOptions options;
+        options.holdAfterBlock = static_cast<int>(c.holdAfter);
+        options.holdMs = c.holdMs;
+        sim::FirmwareStore store(options);
+        AddFirmwareUnit(h, store);
+        auto link = h.MakeLink();
+        ASSERT_EQ(link->Open(1), 1);
+        h.bus.ClearTraces();
+        h.notifier.Clear();
+        std::atomic<int> phase{kFirmwarePhaseWaiting};
+        std::vector<uint32_t> posted;
+        uint64_t postedAt = 0;
+        const std::vector<uint8_t> image = ImageFile(c.payload);
+        FirmwareUpload upload(image, phase, [&](uint32_t r) {
+            posted.push_back(r);
+            postedAt = h.clock.NowMs();
+        });
+        upload.Run(*link);
+        EXPECT_EQ(h.sleeper.SyncTimeouts(), 0u);
+        // Every block reached the unit, the held one and those after it.
+        EXPECT_EQ(store.received(), std::vector<uint8_t>(image.begin() + 56, image.end()));
+        const uint64_t heldFrom = BlockTaken(h.bus, c.holdAfter);
+        ASSERT_NE(heldFrom, 0u);
+        if (c.completes) {
+            EXPECT_EQ(posted, (std::vector<uint32_t>{1}));  // "Firmware update completed. ..."
+            EXPECT_TRUE(h.notifier.Posts(kMsgLinkFailed).empty());
+            EXPECT_FALSE(link->IsFailed());
+            // The hold happened: the frame after the held block went out once it was over.
+            const uint64_t next = BlockTaken(h.bus, c.holdAfter + 1);
+            EXPECT_GE((next ? next : EndTaken(h.bus)) - heldFrom, c.holdMs);
+            continue;
+        }
+        // A line held past the end message's minute is the lost link: no end message reached the
+        // unit, the dialog says "Firmware update not completed.", the main window hears of it once.
+        EXPECT_EQ(EndTaken(h.bus), 0u);
+        EXPECT_FALSE(upload.Answered());
+        EXPECT_EQ(posted, (std::vector<uint32_t>{0}));
+        EXPECT_EQ(h.notifier.Posts(kMsgLinkFailed).size(), 1u);
+        EXPECT_TRUE(link->IsFailed());
+        // From the hold's start: 1775 ms to the end message, its address byte's minute (a whole
+        // number of 384 ms calls, so at most one more), the pauses after both its writes (25 ms,
+        // 45 ms) and one look at the failed link (15 ms).
+        EXPECT_GE(postedAt - heldFrom, 1775u + 60000u);
+        EXPECT_LE(postedAt - heldFrom, 1775u + 60000u + 384u + 25u + 45u + 15u);
+    }
+}
+
 TEST_F(UploadTest, TheProgramsStopEndsTheUploadWithinTwoSeconds) {
     // The stop comes at a point of the upload the row names; from then on the upload must be over
     // within 2 s of the simulated clock, with nothing more sent and no question about a lost link.
@@ -628,5 +717,114 @@ TEST_F(UploadTest, TheProgramsStopEndsTheUploadWithinTwoSeconds) {
         EXPECT_EQ(FramesOf(h.bus, 0xCA), 0u);
         EXPECT_TRUE(posted.empty());
         EXPECT_TRUE(h.notifier.Posts(kMsgLinkFailed).empty());
+    }
+}
+
+TEST(FirmwareUpload, ALostLinkIsReportedOnceAndNothingMoreGoesOverIt) {
+    // The line stalls for good from one write on, counted from the begin message's: the link's
+    // failure is posted once, whether error reporting was on (the begin and the end message) or
+    // off (the image) when it came; after it no driver write is made, and the result ("not
+    // completed") comes within the link's bound for that write. A 4000-byte image: the begin takes
+    // two driver writes, each of the first seven blocks three (its address byte, then 512 and 9
+    // bytes), the eighth (416 bytes) two.
+    constexpr uint64_t kCallMs = 384;  // the port's write time-out, which a stalled call sits out
+    struct Case {
+        const char* where;
+        int64_t stallFrom;     // driver writes before the stalled one
+        size_t blocksTaken;    // data blocks the unit took whole
+        uint64_t atLeastMs;    // from the first stalled call to the result
+        uint64_t boundMs;
+    };
+    const Case cases[] = {
+        // Error reporting on: 2 s without progress, then the begin's pauses (25 + 45 ms).
+        {"before the begin message", 0, 0, UsbLink::kStallLimitMs, UsbLink::kStallLimitMs + kCallMs + 25 + 45},
+        // Error reporting off: a minute without progress, then the way to the result.
+        {"during the image (block 6)", 2 + 3 * 4, 4, UsbLink::kQuietStallLimitMs,
+         UsbLink::kQuietStallLimitMs + kCallMs + kGiveUpToResultMs},
+        // Error reporting on again: 2 s, the end message's pauses and one look at the failed link.
+        {"at the end message", 2 + 3 * 7 + 2, 8, UsbLink::kStallLimitMs,
+         UsbLink::kStallLimitMs + kCallMs + 25 + 45 + 15},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.where);
+        SimHarness h;
+        sim::FirmwareStore store;
+        AddFirmwareUnit(h, store);
+        auto link = h.MakeLink();
+        ASSERT_EQ(link->Open(1), 1);
+        h.bus.ClearTraces();
+        h.notifier.Clear();
+        auto writeCalls = [&h] {
+            auto g = h.bus.Lock();
+            return h.bus.unit(0).writeCalls;
+        };
+        {
+            auto g = h.bus.Lock();
+            sim::SimUnit& u = h.bus.unit(0);
+            u.faults().writeTakesNothing = sim::CallFault::From(static_cast<int64_t>(u.writeCalls) + c.stallFrom);
+        }
+        uint64_t stalledAt = 0, callsAtFailure = 0;
+        bool failureSeen = false;
+        h.sleeper.SetOnCallWait([&](uint32_t) {
+            if (!stalledAt) stalledAt = h.clock.NowMs();
+        });
+        // The pause after the write that gave up is the first moment the link is seen failed.
+        h.sleeper.SetOnSleep([&](uint32_t) {
+            if (!failureSeen && link->IsFailed()) {
+                failureSeen = true;
+                callsAtFailure = writeCalls();
+            }
+        });
+        std::atomic<int> phase{kFirmwarePhaseWaiting};
+        std::vector<uint32_t> posted;
+        uint64_t postedAt = 0;
+        const std::vector<uint8_t> image = ImageFile(4000);
+        FirmwareUpload upload(image, phase, [&](uint32_t r) {
+            posted.push_back(r);
+            postedAt = h.clock.NowMs();
+        });
+        upload.Run(*link);
+        h.sleeper.SetOnSleep(nullptr);
+        h.sleeper.SetOnCallWait(nullptr);
+        EXPECT_EQ(h.sleeper.SyncTimeouts(), 0u);
+
+        EXPECT_EQ(posted, (std::vector<uint32_t>{0}));  // "Firmware update not completed."
+        EXPECT_FALSE(upload.Answered());
+        EXPECT_EQ(phase.load(), kFirmwarePhaseResult);
+        EXPECT_EQ(h.notifier.Posts(kMsgLinkFailed).size(), 1u);
+        // The frames the unit took whole: the begin only when the line stalled after it, the
+        // blocks before the stall, never the end message.
+        EXPECT_EQ(FramesOf(h.bus, 0xC8), (c.stallFrom > 0 ? 1u : 0u) + c.blocksTaken);
+        EXPECT_EQ(FramesOf(h.bus, 0xCA), 0u);
+        ASSERT_TRUE(failureSeen);
+        EXPECT_EQ(writeCalls(), callsAtFailure) << "a write went out over the lost link";
+        ASSERT_NE(stalledAt, 0u);
+        EXPECT_GE(postedAt - stalledAt, c.atLeastMs);
+        EXPECT_LE(postedAt - stalledAt, c.boundMs);
+
+        // Error reporting off and on again, and writes meanwhile, bring no second question.
+        const uint8_t data[4] = {};
+        link->SetErrorReporting(0);
+        EXPECT_EQ(link->Write(data, sizeof data, false), 0);
+        link->SetErrorReporting(1);
+        EXPECT_EQ(link->Write(data, sizeof data, true), 0);
+        EXPECT_EQ(writeCalls(), callsAtFailure);
+        EXPECT_EQ(h.notifier.Posts(kMsgLinkFailed).size(), 1u);
+
+        // Opened again, the link is a new one: its own failure is reported in its turn.
+        link->Close();
+        {
+            auto g = h.bus.Lock();
+            h.bus.unit(0).faults() = {};
+        }
+        ASSERT_EQ(link->Open(1), 1);
+        EXPECT_EQ(link->IsFailed(), 0);
+        EXPECT_EQ(link->Write(data, sizeof data, false), 1);
+        {
+            auto g = h.bus.Lock();
+            h.bus.unit(0).faults().writeTakesNothing = sim::CallFault::Always();
+        }
+        EXPECT_EQ(link->Write(data, sizeof data, false), 0);
+        EXPECT_EQ(h.notifier.Posts(kMsgLinkFailed).size(), 2u);
     }
 }

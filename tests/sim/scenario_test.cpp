@@ -283,7 +283,8 @@ TEST(ScenarioFile, FirmwareUpdateKeys) {
         "flash_delay = 12000\n"
         "damaged_block = 7\n"
         "unplug_after_block = 5\n"
-        "back_after = 3000\n";
+        "back_after = 3000\n"
+        "flash_hold = 7 8000\n";
     sim::ScenarioFile s;
     std::string error;
     ASSERT_TRUE(sim::ParseScenario(text, kProgram, s, error)) << error;
@@ -297,6 +298,7 @@ TEST(ScenarioFile, FirmwareUpdateKeys) {
     EXPECT_FALSE(a.startInRescue);
     EXPECT_EQ(a.damagedBlock, -1);
     EXPECT_EQ(a.unplugAfterBlock, -1);
+    EXPECT_EQ(a.holdAfterBlock, -1);
     const sim::FirmwareOptions& b = s.devices[1].firmware;
     EXPECT_EQ(b.newFirmware, (std::array<uint8_t, 4>{4, 3, 1, 2}));
     EXPECT_EQ(b.rescueFirmware, (std::array<uint8_t, 4>{0, 0, 1, 0}));
@@ -305,6 +307,13 @@ TEST(ScenarioFile, FirmwareUpdateKeys) {
     EXPECT_EQ(b.damagedBlock, 7);
     EXPECT_EQ(b.unplugAfterBlock, 5);
     EXPECT_EQ(b.backAfterMs, 3000);
+    EXPECT_EQ(b.holdAfterBlock, 7);
+    EXPECT_EQ(b.holdMs, 8000u);
     EXPECT_FALSE(sim::ParseScenario("[device]\nrescue = maybe\n", kProgram, s, error));
     EXPECT_EQ(error, "line 2: bad value 'maybe' for 'rescue'");
+    // The hold needs both its block and its time.
+    EXPECT_FALSE(sim::ParseScenario("[device]\nflash_hold = 7\n", kProgram, s, error));
+    EXPECT_EQ(error, "line 2: bad value '7' for 'flash_hold'");
+    EXPECT_FALSE(sim::ParseScenario("[device]\nflash_hold = 7 -1\n", kProgram, s, error));
+    EXPECT_EQ(error, "line 2: bad value '7 -1' for 'flash_hold'");
 }

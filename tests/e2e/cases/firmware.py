@@ -1,5 +1,6 @@
 """File > Update Firmware: an upload in "Rescue Mode" and in "Target", a block the unit finds
-damaged, an image refused before anything is sent, and a unit pulled out in the middle."""
+damaged, an image refused before anything is sent, a line that stalls, a unit that holds its line
+while it writes its flash, and a unit pulled out in the middle."""
 
 import fnmatch
 import re
@@ -168,6 +169,24 @@ class Upload(Case):
         self.press(dlg, Firmware.OK)
         self.answer_box(LOST, 1)  # Cancel: offline
         self.idle(main)
+        self.close_main(main)
+        self.expect_exit(0)
+
+    def test_firmware_flash_hold(self):
+        # The unit holds its line for 8 s after the image's last block (3000 bytes: blocks 2..7),
+        # still writing its flash when the end message comes: the end message waits for it as a
+        # block of the image would, the unit answers, the dialog says the update completed, and no
+        # lost link is asked about.
+        main = self.target("[device]", "flash_hold = 7 8000")
+        files.make_image(self.work / "update.bin", 3000)
+        self.confirm_upload(main, self.work / "update.bin")
+        dlg = self.firmware_result(FIRMWARE_DONE, "no completed text")
+        self.assert_sent(sent(cmd.FirmwareEnd, whole=True), "no end message")
+        self.assert_sent(received(cmd.UpdateResult, 0x00, 0x01, 0x00, whole=True, length=9), "the unit did not report success")
+        self.press(dlg, Firmware.OK)
+        self.idle(main)
+        if self.box_shown():
+            self.fail("a question after a completed update")
         self.close_main(main)
         self.expect_exit(0)
 

@@ -24,7 +24,7 @@ from darvix_e2e.session import (
     Case,
 )
 from darvix_e2e.trace import OPEN, SENT, received, sent
-from darvix_e2e.win32 import VK_DOWN, VK_ESCAPE, VK_RETURN, VK_RIGHT
+from darvix_e2e.win32 import VK_DOWN, VK_ESCAPE, VK_RETURN, VK_RIGHT, VK_UP
 
 from .dyn_eq import DynEqCase
 
@@ -103,6 +103,40 @@ class Menus(DynEqCase):
         self.wait_com(2)
         self.sync_ok()
         self.idle(main)
+        self.close_main(main)
+        self.expect_exit(0)
+
+    def test_menus_device_late(self):
+        # A unit plugged in while the program runs, after the poll thread's link was made, chosen
+        # from Config > Com Setup with the keyboard: its read-back runs and "Com" holds its number.
+        started = time.monotonic()
+        arrival = 25
+        main = self.online("[device]", "[device]", "description = Darvix Late", f"arrive_after = {arrival * 1000}")
+        if time.monotonic() - started >= arrival:
+            self.fail("the start-up outlasted the late unit's arrival: the case would show nothing")
+        # The driver started after `started`; a little more for its own start.
+        while time.monotonic() - started < arrival + 2:
+            time.sleep(0.5)
+        popup = self.open_popup(self.tabs, TabBar.CONFIG)
+        # Up to Working Mode, Up to Com Setup, Right into its list of units (the first highlighted).
+        for k in (VK_UP, VK_UP, VK_RIGHT):
+            self.key(popup, k)
+
+        def submenu():
+            return next((w["hwnd"] for w in self.top_windows("#32768") if w["hwnd"] != popup), None)
+
+        units = self.until(submenu, 10, "the list of units", fail="Com Setup did not open its list of units")
+        time.sleep(0.5)
+        self.shot(units, "e2e-com-setup-late.bmp")
+        before = self.trace.mark()
+        self.key(units, VK_DOWN)
+        self.key(units, VK_RETURN)
+        if not self.wait_gone(popup):
+            self.fail("the menu stayed open after Enter")
+        self.wait_com(2)
+        self.sync_ok()
+        self.idle(main)
+        self.assert_sent(sent(cmd.ReadAllRequest, whole=True, unit=2), "no read-back of the late unit", since=before)
         self.close_main(main)
         self.expect_exit(0)
 
