@@ -758,8 +758,25 @@ class Explorer(Case):
         self.result.ended += "; records compared"
 
 
+CROSSOVER = 0x74  # the crossover's frame: its sections' coefficients from byte 8, five floats each
+
+
+def _as_held(frame):
+    """A frame of a dump as the tuning it holds: a crossover section's coefficient of -0.0 is the
+    +0.0 the unit keeps from the factory (the same filter; the PC computes some as -0.0), and the
+    checksum, which follows from the rest, is left out."""
+    b = bytearray.fromhex(frame)
+    if len(b) > 8 and b[4] == CROSSOVER:
+        end = min(len(b) - 1, 8 + 20 * b[7])
+        for at in range(8, end - 3, 4):
+            if b[at : at + 4] == b"\x00\x00\x00\x80":
+                b[at + 3] = 0
+    return b[:-1].hex(" ").upper()
+
+
 def _read_dump(path):
-    """A dump as {unit: {"preset": .., "mode": .., "mutes": .., "frames": [...]}}."""
+    """A dump as {unit: {"preset": .., "mode": .., "mutes": .., "frames": [...]}}, each frame as
+    the tuning it holds (_as_held)."""
     out, unit = {}, None
     for line in Path(path).read_text().splitlines():
         key, _, value = line.partition(" ")
@@ -767,7 +784,7 @@ def _read_dump(path):
             unit = int(value)
             out[unit] = {"frames": []}
         elif key == "frame":
-            out[unit]["frames"].append(value)
+            out[unit]["frames"].append(_as_held(value))
         elif unit is not None:
             out[unit][key] = value
     return out

@@ -86,7 +86,7 @@ class Checks(unittest.TestCase):
 
 class Records(unittest.TestCase):
     # As the simulated driver writes them (sim/control.cpp): a unit, its state, its frames.
-    BEFORE = "unit 1\npreset 0\nmode 1\nmutes 0\nframe 5A 46 00 07 7D 00 2A\nframe 5A 46 00 07 99 01 00\n"
+    BEFORE = "unit 1\npreset 0\nmode 1\nmutes 0\nframe 5A 46 00 07 7D 00 2A\nframe 5A 46 00 08 99 01 00 28\n"
 
     def dump(self, text):
         path = Path(tempfile.mkdtemp()) / "dump.txt"
@@ -99,13 +99,26 @@ class Records(unittest.TestCase):
         self.assertEqual(a[1]["mode"], "1")
         self.assertEqual(len(a[1]["frames"]), 2)
 
+    def test_a_coefficient_of_minus_zero_is_the_same_filter(self):
+        # A crossover of preset A, output 2, one section: b0 = 1.0, the rest 0.0; the PC's own
+        # computation gives -0.0 for a1 (bytes 15..18, sign in the last), checksum changed to match.
+        section = "00 00 80 3F " + "00 00 00 00 " * 4
+        minus = "00 00 80 3F 00 00 00 00 00 00 00 80 00 00 00 00 00 00 00 00 "
+        tail = "00 " * 14
+        unit = self.dump(f"unit 1\nframe 5A 46 00 2B 74 00 01 01 {section}{tail}C1\n")
+        pc = self.dump(f"unit 1\nframe 5A 46 00 2B 74 00 01 01 {minus}{tail}41\n")
+        self.assertEqual(unit, pc)
+        # A coefficient that differs in earnest still does.
+        other = self.dump(f"unit 1\nframe 5A 46 00 2B 74 00 01 01 {minus.replace('00 00 00 80', '00 00 80 BF', 1)}{tail}00\n")
+        self.assertNotEqual(unit, other)
+
     def test_what_changed_is_named(self):
-        after = self.BEFORE.replace("mutes 0", "mutes 4").replace("99 01 00", "99 01 01")
+        after = self.BEFORE.replace("mutes 0", "mutes 4").replace("99 01 00 28", "99 01 01 29")
         a, b = self.dump(self.BEFORE), self.dump(after)
         self.assertNotEqual(a, b)
         text = _dump_difference(a[1], b[1])
         self.assertIn("mutes 0 -> 4", text)
-        self.assertIn("frame 5A 46 00 07 99 01 00.. changed", text)
+        self.assertIn("frame 5A 46 00 08 99 01 00.. changed", text)
 
 
 if __name__ == "__main__":
