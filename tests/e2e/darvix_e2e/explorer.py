@@ -279,9 +279,49 @@ class Explorer(Case):
         r.seconds = time.monotonic() - begin
         return r
 
+    # ---- the program's process -------------------------------------------------------------------
+
+    @staticmethod
+    def _programs(key, value):
+        """The pids of darvix.exe processes whose environment holds key=value."""
+        found = []
+        for d in Path("/proc").iterdir():
+            if not d.name.isdigit():
+                continue
+            try:
+                if b"darvix.exe" not in (d / "cmdline").read_bytes():
+                    continue
+                env = (d / "environ").read_bytes().split(b"\0")
+            except OSError:
+                continue
+            if f"{key}={value}".encode() in env:
+                found.append(int(d.name))
+        return found
+
+    def _end_programs(self, key, value):
+        import signal
+
+        for pid in self._programs(key, value):
+            try:
+                os.kill(pid, signal.SIGKILL)
+            except OSError:
+                pass
+
+    def tearDown(self):
+        # Killing the `wine` process the walk started does not always end the Windows process
+        # under it: the program of this walk (known by its scenario) is ended by its own pid, so
+        # that its windows do not stand on the slot's screen into the next walk.
+        super().tearDown()
+        if getattr(self, "work", None) is not None:
+            self._end_programs("DARVIX_SIM_SCENARIO", winpath(self.work / "scenario.txt"))
+
     # ---- the start -----------------------------------------------------------------------------
 
     def _start_walk(self, mode):
+        # A program an earlier walk on this slot left behind (the slot is this walk's alone while it
+        # runs) would show its windows among this one's.
+        if os.environ.get("WINEPREFIX"):
+            self._end_programs("WINEPREFIX", os.environ["WINEPREFIX"])
         self.prepare()
         self.set_com(1)
         for name in ANSWERS:
