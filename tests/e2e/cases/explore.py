@@ -8,7 +8,20 @@ import sys
 from darvix_e2e.explorer import Explorer
 
 # seed: what it found before its mend (the walk's steps are printed when it fails).
-SEEDS = {}
+SEEDS = {
+    # Target, maintenance: the line stalls, File > Update Firmware, the image, OK; "not completed";
+    # the question about the lost unit twice for one lost link (OK on each); then a scan dialog
+    # over the hidden main window that no poll thread serves, whose Cancel does not end it.
+    10005: "two questions for one lost link (step 14), then a scan dialog offline (step 18)",
+    # Target with two units, maintenance: the same two questions after a stalled update (step 11),
+    # then a scan that finds the second unit.
+    20020: "two questions for one lost link (step 11)",
+    # Rescue Mode, an image broken off by an unplug, the question's OK, a scan that finds nothing,
+    # Cancel: offline in rescue. Without Rescue Mode's greyed items kept offline (and its wizards'
+    # messages dropped), Config > I/O Configuration Wizard opened the wizard created disabled over
+    # the hidden main window (step 11).
+    70011: "Rescue Mode offline: the wizard created disabled, over a hidden main window (step 11)",
+}
 
 
 class Explore(Explorer):
