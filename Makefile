@@ -16,7 +16,7 @@ FUZZ_TARGETS := receive setup preset firmware frames
 export CCACHE_BASEDIR := $(CURDIR)
 
 .PHONY: all setup native sanitize win32 win64 wintree tsan fuzz test test-native test-sanitize test-win32 \
-        test-tsan test-fuzz run-fuzz bench run clean
+        test-tsan test-fuzz run-fuzz bench explore explore-replay run clean
 
 all: native win32
 
@@ -110,6 +110,19 @@ bench: native wintree
 	@echo "== startup_bench"; bash bench/startup_bench.sh $(WINTREE)
 	@echo "== write_bench.sh"; bash bench/write_bench.sh $(WINTREE)
 	@echo "== repaint_bench.sh"; bash bench/repaint_bench.sh $(WINTREE)
+
+# The explorer (tests/e2e/explore.py): seeded random walks of the program under Wine on SLOTS
+# slots at once for MINUTES minutes, seeds from SEED on; it prints each walk and what was found.
+# `make explore-replay SEED=N` walks one seed again (up to TIMES runs when it does not reproduce).
+MINUTES ?= 30
+SLOTS ?= 4
+SEED ?= 1
+TIMES ?= 3
+explore: wintree
+	@bash scripts/wine-explore.sh $(WINTREE) --minutes $(MINUTES) --slots $(SLOTS) --first $(SEED)
+
+explore-replay: wintree
+	@bash scripts/wine-explore.sh $(WINTREE) --replay $(SEED) --times $(TIMES) --slots 1
 
 run: wintree
 	@bash scripts/run.sh $(WINTREE)

@@ -27,6 +27,7 @@
 #include "os/time.h"
 #include "os/version.h"
 #include "sim/bus.h"
+#include "sim/control.h"
 #include "sim/scenario_file.h"
 #include "sim/firmware_store.h"
 #include "sim/level_store.h"
@@ -133,6 +134,11 @@ public:
             sim::InstallWizardStore(unit, *wizardStores_.back());
         }
         tracePath_ = scenario.trace;
+        controlPath_ = scenario.control;
+        // A test's orders come in a file, looked at a few times a second whether a unit is open or
+        // not (an order may be for a unit the program has let go). The thread is never joined: the
+        // driver is never destroyed, and the thread ends with the process.
+        if (!controlPath_.empty()) std::thread([this] { WatchControl(); }).detach();
     }
 
     sim::Bus& bus() { return bus_; }
@@ -199,6 +205,38 @@ public:
     }
 
 private:
+    void WatchControl() {
+        for (;;) {
+            ::Sleep(100);
+            std::FILE* f = std::fopen(controlPath_.c_str(), "rb");
+            if (!f) continue;
+            std::string text;
+            char buffer[512];
+            size_t n;
+            while ((n = std::fread(buffer, 1, sizeof buffer, f)) > 0) text.append(buffer, n);
+            std::fclose(f);
+            std::vector<sim::UnitStores> stores;
+            for (size_t i = 0; i < stores_.size(); ++i)
+                stores.push_back({stores_[i].get(), levelStores_[i].get(), sourceStores_[i].get(), dynEqStores_[i].get()});
+            for (const std::string& e : sim::ApplyControl(bus_, text, stores, WriteWhole))
+                Report("ftd2xx (simulated Darvix): control file '" + controlPath_ + "', " + e);
+            // What the orders changed is in the trace before the test learns they were taken.
+            FlushTrace();
+            std::remove(controlPath_.c_str());
+        }
+    }
+
+    // A file replaced whole: written beside it, then moved over it, so that a reader never sees
+    // half of it.
+    static bool WriteWhole(const std::string& path, const std::string& text) {
+        const std::string part = path + ".part";
+        std::FILE* f = std::fopen(part.c_str(), "wb");
+        if (!f) return false;
+        const bool ok = std::fwrite(text.data(), 1, text.size(), f) == text.size();
+        if (std::fclose(f) != 0 || !ok) return false;
+        return ::MoveFileExA(part.c_str(), path.c_str(), MOVEFILE_REPLACE_EXISTING) != FALSE;
+    }
+
     // Called under the bus's lock by a unit whose update ended.
     void KeepState(const std::string& serial, const sim::UnitFlashState& state) {
         states_[serial] = state;
@@ -224,6 +262,7 @@ private:
     uint64_t origin_;
     std::mutex traceLock_;
     std::string tracePath_;
+    std::string controlPath_;
     bool traceFailed_ = false;
     std::mutex threadsLock_;
     std::map<FT_HANDLE, std::unique_ptr<DeviceThread>> threads_;

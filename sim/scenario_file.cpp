@@ -422,6 +422,8 @@ bool ParseScenario(const std::string& text, const std::array<uint8_t, 4>& versio
             s.trace = value;
         } else if (key == "state") {
             s.state = value;
+        } else if (key == "control") {
+            s.control = value;
         } else if (key == "delivery") {
             if (!ParseChoice(value, kDeliveries, delivery))
                 return fail("bad value '" + value + "' for 'delivery' (instant or line-rate)");

@@ -6,6 +6,9 @@
 //   trace = C:\logs\sim-trace.txt     where the frame trace goes (default: nowhere)
 //   state = C:\logs\units.txt        where each unit's version and rescue mark live between runs
 //                                     (by serial; default: nowhere, every run starts afresh)
+//   control = C:\logs\orders.txt     a file the driver looks at a few times a second for a test's
+//                                     orders to the units: "stall N", "unplug N", "dump FILE" (a
+//                                     line each; sim/control.h); deleted once read
 //   delivery = instant                or line-rate (38400 baud, 11 bits a character); the default
 //                                     of every [device] below
 //
@@ -20,6 +23,9 @@
 //   hello = until-answered            silent-until-disconnect | never
 //   remote = 5.2                      the Vexa's version, major.minor
 //   readback = complete               incomplete | none: the end of a read-back (0x93)
+//   control = C:\logs\orders.txt     a file the driver looks at a few times a second for a test's
+//                                     orders to the units: "stall N", "unplug N", "dump FILE" (a
+//                                     line each; sim/control.h); deleted once read
 //   delivery = instant                or line-rate, for this unit
 //   reply_delay = 5                   ms from the end of a request to its reply
 //   finalize_result = 1               the result FINALIZE reports (1: success)
@@ -108,6 +114,7 @@ struct ScenarioDevice {
 struct ScenarioFile {
     std::string trace;  // empty: no trace
     std::string state;  // the units' state file; empty: none
+    std::string control;  // the file of a test's orders (sim/control.h); empty: none
     std::vector<ScenarioDevice> devices;
 };
 

@@ -35,6 +35,7 @@ TEST(ScenarioFile, EveryKey) {
     const char* text =
         "# two units and a trace\n"
         "trace = C:\\logs\\trace.txt\n"
+        "control = C:\\logs\\orders.txt\n"
         "delivery = line-rate\n"
         "\n"
         "[device]\n"
@@ -73,6 +74,7 @@ TEST(ScenarioFile, EveryKey) {
     std::string error;
     ASSERT_TRUE(sim::ParseScenario(text, kProgram, s, error)) << error;
     EXPECT_EQ(s.trace, "C:\\logs\\trace.txt");
+    EXPECT_EQ(s.control, "C:\\logs\\orders.txt");
     ASSERT_EQ(s.devices.size(), 2u);
     const sim::UnitConfig& a = s.devices[0].config;
     const sim::Faults& af = s.devices[0].faults;
