@@ -563,15 +563,15 @@ class Explorer(Case):
         if not buttons or (waiting and self.rng.random() < 0.75) or self.rng.random() < 0.08:
             return f"{self._pause(3, 20)} over the {name} \"{text}\""
         if kind == "box":
-            # A box's first button (OK, YES) is the one most users press.
-            row = sorted(buttons, key=lambda c: c["x"])
+            # A box's first button (OK, YES) is the one most users press; its "ask no more" check
+            # box stands apart from the row.
+            row = sorted(buttons, key=lambda c: (layout.Box.CHECK.holds(c), c["x"]))
             b = self.rng.choices(row, [2] + [1] * (len(row) - 1))[0]
         else:
             b = self.rng.choice(buttons)
         if kind == "box":
             # A box's row, left to right: OK or YES first, then NO, then Cancel.
-            row = sorted(buttons, key=lambda c: c["x"])
-            label = f"button {row.index(b) + 1} of {len(row)}"
+            label = "the check box" if layout.Box.CHECK.holds(b) else f"button {row.index(b) + 1} of {len(row)}"
         else:
             label = b["text"] or self._button_name(name, b)
         under = self.real_click(b["hwnd"], b["w"] // 2, b["h"] // 2)
